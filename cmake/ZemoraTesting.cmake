@@ -1,0 +1,26 @@
+# GoogleTest for the host build comes from Debian's packages; the mingw build compiles it
+# from /usr/src/googletest, since Debian ships no Windows binaries of it.
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    if(NOT TARGET gtest)
+        set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+        set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+        add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    endif()
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+    add_library(GTest::gmock ALIAS gmock)
+else()
+    find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)
+
+# Registers a GoogleTest executable with CTest; the label selects its suite
+# (unit, integration, ui, windows, e2e). Windows builds always get the windows label.
+function(zemora_add_gtest target label)
+    set(labels ${label})
+    if(WIN32)
+        set(labels windows)
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES LABELS "${labels}" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "../error.h"
+
+namespace zemora::platform {
+
+// The user of the current process's token as a string: a SID (S-1-5-21-…) on Windows; on
+// Linux the uid in decimal, or under sudo the invoking user's (SUDO_UID).
+Result<std::string> currentUserSID();
+
+// Token elevation on Windows; effective uid 0 on Linux.
+Result<bool> isElevated();
+
+// Locks the state directory down so that only SYSTEM and the Administrators (root on
+// Linux) can use it: on Windows the protected DACL "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
+// with the Administrators group as owner; on Linux owner root, mode 0700. A directory that
+// is a symbolic link or other reparse point is refused.
+Status lockDown(const std::filesystem::path& dir);
+
+}  // namespace zemora::platform

@@ -1,0 +1,33 @@
+# Shared settings of the project's scripts. Source it; do not run it.
+ZEMORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+ZEMORA_BUILD=${ZEMORA_BUILD:-$ZEMORA_ROOT/build}
+ZEMORA_JOBS=${ZEMORA_JOBS:-$(nproc)}
+export WINEDEBUG=-all
+export WINEPREFIX=${WINEPREFIX:-$ZEMORA_BUILD/wine-prefix}
+
+# Configures and builds the host (Linux) tree.
+zemora_build_linux() {
+  cmake -S "$ZEMORA_ROOT" -B "$ZEMORA_BUILD/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$ZEMORA_BUILD/linux" -j "$ZEMORA_JOBS"
+}
+
+# Configures and builds the Windows tree with mingw-w64.
+zemora_build_windows() {
+  cmake -S "$ZEMORA_ROOT" -B "$ZEMORA_BUILD/windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$ZEMORA_ROOT/cmake/mingw-w64.cmake" "$@"
+  cmake --build "$ZEMORA_BUILD/windows" -j "$ZEMORA_JOBS"
+}
+
+# Makes the project's own Wine prefix once, quietly.
+zemora_wine_prefix() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
+    wineserver -w || true
+  fi
+}
+
+# Ends every Wine process of the project's prefix.
+zemora_wine_stop() {
+  WINEPREFIX="$WINEPREFIX" wineserver -k >/dev/null 2>&1 || true
+}
