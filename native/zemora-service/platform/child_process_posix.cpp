@@ -1,0 +1,276 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "child_process.h"
+#include "system_error_posix.h"
+#include "unique_fd_posix.h"
+
+namespace zemora::platform {
+
+namespace {
+
+class FdReadStream final : public ReadStream {
+public:
+    explicit FdReadStream(UniqueFd fd) : _fd(std::move(fd)) {}
+
+    Result<std::size_t> read(std::span<char> buffer) override {
+        for (;;) {
+            const ssize_t got = ::read(_fd.get(), buffer.data(), buffer.size());
+            if (got >= 0) {
+                return static_cast<std::size_t>(got);
+            }
+            if (errno != EINTR) {
+                return std::unexpected(lastErrnoError());
+            }
+        }
+    }
+
+private:
+    UniqueFd _fd;
+};
+
+class PosixChildProcess final : public ChildProcess {
+public:
+    PosixChildProcess(pid_t pid, UniqueFd out, UniqueFd err)
+        : _pid(pid), _stdout(std::move(out)), _stderr(std::move(err)) {}
+
+    std::uint32_t pid() const override { return static_cast<std::uint32_t>(_pid); }
+
+    std::unique_ptr<ReadStream> takeStdout() override { return take(_stdout); }
+    std::unique_ptr<ReadStream> takeStderr() override { return take(_stderr); }
+
+    void wait() override {
+        // Wait without reaping first: while the child is a zombie its pid cannot be reused,
+        // so kill() may still signal it. The reap and the flag change together under the
+        // lock, and kill() never signals a pid that was reaped (and may belong to another
+        // process by now).
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(_pid), &info, WEXITED | WNOWAIT) != 0) {
+            if (errno != EINTR) {
+                break;
+            }
+        }
+        const std::lock_guard lock(_mutex);
+        if (_reaped) {
+            return;
+        }
+        int status = 0;
+        while (::waitpid(_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        _reaped = true;
+    }
+
+    void kill() override {
+        const std::lock_guard lock(_mutex);
+        if (!_reaped) {
+            ::kill(_pid, SIGKILL);
+        }
+    }
+
+private:
+    static std::unique_ptr<ReadStream> take(UniqueFd& fd) {
+        if (!fd.valid()) {
+            return nullptr;
+        }
+        return std::make_unique<FdReadStream>(std::move(fd));
+    }
+
+    const pid_t _pid;
+    UniqueFd _stdout;
+    UniqueFd _stderr;
+    std::mutex _mutex;
+    bool _reaped = false;
+};
+
+using SpawnResult = std::expected<std::unique_ptr<ChildProcess>, SpawnFailure>;
+
+std::unexpected<SpawnFailure> spawnFailure(SpawnStep step, int errnum) {
+    return std::unexpected(SpawnFailure{step, errnoError(errnum)});
+}
+
+// Moves a descriptor above the three standard ones, so the child's dup2 calls onto 0, 1
+// and 2 can never overwrite one another (it happens when the service's own standard
+// streams are closed).
+bool liftAboveStdio(UniqueFd& fd) {
+    if (fd.get() > STDERR_FILENO) {
+        return true;
+    }
+    const int lifted = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (lifted < 0) {
+        return false;
+    }
+    fd.reset(lifted);
+    return true;
+}
+
+struct PipeEnds {
+    UniqueFd read;
+    UniqueFd write;
+};
+
+std::optional<PipeEnds> makePipe() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    PipeEnds pipe{UniqueFd(ends[0]), UniqueFd(ends[1])};
+    if (!liftAboveStdio(pipe.read) || !liftAboveStdio(pipe.write)) {
+        return std::nullopt;
+    }
+    return pipe;
+}
+
+// Runs in the child between fork and exec: only async-signal-safe calls, no allocation.
+[[noreturn]] void execChild(pid_t parent, int nullFd, int outFd, int errFd, int reportFd,
+                            const char* program, char* const argv[]) {
+    int failure = 0;
+    // The tunnel must not outlive the service, even when the service crashes. The
+    // parent's death may already have happened before the signal was armed; then the
+    // child was reparented and stops here.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+        failure = errno;
+    } else if (::getppid() != parent) {
+        ::_exit(127);
+    }
+    if (failure == 0) {
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (::dup2(nullFd, STDIN_FILENO) < 0 || ::dup2(outFd, STDOUT_FILENO) < 0 ||
+            ::dup2(errFd, STDERR_FILENO) < 0) {
+            failure = errno;
+        }
+    }
+    if (failure == 0) {
+        // Descriptors that other parts of the process opened without close-on-exec are not
+        // handed to the tunnel program either.
+        ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+        ::execv(program, argv);
+        failure = errno;
+    }
+    // The parent reads why the program did not start from the report pipe; a successful
+    // exec closes it instead.
+    while (::write(reportFd, &failure, sizeof failure) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+}
+
+SpawnResult spawnNow(const std::filesystem::path& program, const std::vector<std::string>& args) {
+    auto errPipe = makePipe();
+    if (!errPipe) {
+        return spawnFailure(SpawnStep::WiringStderr, errno);
+    }
+    auto outPipe = makePipe();
+    if (!outPipe) {
+        return spawnFailure(SpawnStep::WiringStdout, errno);
+    }
+    UniqueFd nullFd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!nullFd.valid() || !liftAboveStdio(nullFd)) {
+        return spawnFailure(SpawnStep::Starting, errno);
+    }
+    auto report = makePipe();
+    if (!report) {
+        return spawnFailure(SpawnStep::Starting, errno);
+    }
+
+    // Everything the child needs is built before fork: it must not allocate.
+    const std::string programText = program.string();
+    std::vector<std::string> argStore;
+    argStore.reserve(args.size() + 1);
+    argStore.push_back(programText);
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : argStore) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        return spawnFailure(SpawnStep::Starting, errno);
+    }
+    if (pid == 0) {
+        execChild(parent, nullFd.get(), outPipe->write.get(), errPipe->write.get(),
+                  report->write.get(), programText.c_str(), argv.data());
+    }
+
+    errPipe->write.reset();
+    outPipe->write.reset();
+    report->write.reset();
+    int childErrno = 0;
+    ssize_t got = 0;
+    while ((got = ::read(report->read.get(), &childErrno, sizeof childErrno)) < 0 &&
+           errno == EINTR) {
+    }
+    if (got != 0) {
+        // The child ended without running the program; reap it here, nobody else will.
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return spawnFailure(SpawnStep::Starting,
+                            got == static_cast<ssize_t>(sizeof childErrno) ? childErrno : EIO);
+    }
+    return std::make_unique<PosixChildProcess>(pid, std::move(outPipe->read),
+                                               std::move(errPipe->read));
+}
+
+// The parent-death signal fires when the thread that forked the child ends, not the
+// process; requests come from short-lived connection threads, so every child is forked
+// from this one thread, which lives as long as the process.
+class Launcher {
+public:
+    Launcher() : _thread([this] { run(); }) { _thread.detach(); }
+
+    SpawnResult spawn(const std::filesystem::path& program, const std::vector<std::string>& args) {
+        std::packaged_task<SpawnResult()> task([&] { return spawnNow(program, args); });
+        auto result = task.get_future();
+        {
+            const std::lock_guard lock(_mutex);
+            _queue.push_back(std::move(task));
+        }
+        _wake.notify_one();
+        return result.get();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::packaged_task<SpawnResult()> task;
+            {
+                std::unique_lock lock(_mutex);
+                _wake.wait(lock, [this] { return !_queue.empty(); });
+                task = std::move(_queue.front());
+                _queue.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<std::packaged_task<SpawnResult()>> _queue;
+    std::thread _thread;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<ChildProcess>, SpawnFailure> spawnProcess(
+    const std::filesystem::path& program, const std::vector<std::string>& args) {
+    // Never destroyed: its thread must outlive every caller, up to the process's exit.
+    static Launcher* const launcher = new Launcher();
+    return launcher->spawn(program, args);
+}
+
+}  // namespace zemora::platform

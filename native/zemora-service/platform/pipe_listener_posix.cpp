@@ -1,0 +1,276 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "pipe_listener.h"
+#include "system_error_posix.h"
+#include "unique_fd_posix.h"
+
+namespace zemora::platform {
+
+namespace {
+
+constexpr const char* kDefaultSocketPath = "/run/zemora-vpn.sock";
+
+std::optional<sockaddr_un> socketAddress(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) {
+        return std::nullopt;
+    }
+    std::memcpy(address.sun_path, path.data(), path.size());
+    return address;
+}
+
+std::optional<uid_t> parseUid(const std::string& text) {
+    unsigned long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        value >= static_cast<uid_t>(-1)) {
+        return std::nullopt;
+    }
+    return static_cast<uid_t>(value);
+}
+
+class SocketConnection final : public PipeConnection {
+public:
+    explicit SocketConnection(UniqueFd fd) : _fd(std::move(fd)) {}
+
+    Result<std::size_t> read(std::span<char> buffer) override {
+        for (;;) {
+            const ssize_t got = ::recv(_fd.get(), buffer.data(), buffer.size(), 0);
+            if (got >= 0) {
+                return static_cast<std::size_t>(got);
+            }
+            if (errno != EINTR) {
+                return std::unexpected(lastErrnoError());
+            }
+        }
+    }
+
+    Status writeAll(std::string_view data) override {
+        while (!data.empty()) {
+            // MSG_NOSIGNAL: a client that went away is a failed write, not a SIGPIPE that
+            // ends the service.
+            const ssize_t sent = ::send(_fd.get(), data.data(), data.size(), MSG_NOSIGNAL);
+            if (sent < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return std::unexpected(lastErrnoError());
+            }
+            data.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return {};
+    }
+
+private:
+    UniqueFd _fd;
+};
+
+class SocketListener final : public PipeListener {
+public:
+    SocketListener(UniqueFd socket, UniqueFd wakeRead, UniqueFd wakeWrite, uid_t allowed,
+                   std::string path, dev_t device, ino_t inode)
+        : _socket(std::move(socket)),
+          _wakeRead(std::move(wakeRead)),
+          _wakeWrite(std::move(wakeWrite)),
+          _allowed(allowed),
+          _path(std::move(path)),
+          _device(device),
+          _inode(inode) {}
+
+    ~SocketListener() override {
+        // Remove the socket file only while it is still the one this listener made; a
+        // later server may have replaced it.
+        struct stat st {};
+        if (::lstat(_path.c_str(), &st) == 0 && st.st_dev == _device && st.st_ino == _inode) {
+            ::unlink(_path.c_str());
+        }
+    }
+
+    Result<std::unique_ptr<PipeConnection>> accept() override {
+        for (;;) {
+            if (_closed.load()) {
+                return fail("listener closed");
+            }
+            pollfd waits[2] = {{_socket.get(), POLLIN, 0}, {_wakeRead.get(), POLLIN, 0}};
+            if (::poll(waits, 2, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return std::unexpected(lastErrnoError());
+            }
+            if (_closed.load() || waits[1].revents != 0) {
+                return fail("listener closed");
+            }
+            UniqueFd client(::accept4(_socket.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (!client.valid()) {
+                // The listening socket is non-blocking so that a client that gave up
+                // between poll and accept cannot leave accept() stuck past close().
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ||
+                    errno == ECONNABORTED) {
+                    continue;
+                }
+                return std::unexpected(lastErrnoError());
+            }
+            ucred peer{};
+            socklen_t length = sizeof peer;
+            if (::getsockopt(client.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
+                continue;
+            }
+            if (peer.uid != 0 && peer.uid != _allowed) {
+                continue;  // closed without a reply
+            }
+            return std::make_unique<SocketConnection>(std::move(client));
+        }
+    }
+
+    void close() override {
+        _closed.store(true);
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t ignored = ::write(_wakeWrite.get(), &byte, 1);
+    }
+
+private:
+    UniqueFd _socket;
+    UniqueFd _wakeRead;
+    UniqueFd _wakeWrite;
+    const uid_t _allowed;
+    const std::string _path;
+    const dev_t _device;
+    const ino_t _inode;
+    std::atomic<bool> _closed{false};
+};
+
+// Whether a server answers on path: a refused connection means the socket file was left
+// by a process that is gone.
+enum class Occupant { Nothing, Stale, Live };
+
+Occupant probe(const sockaddr_un& address) {
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.valid()) {
+        return Occupant::Nothing;
+    }
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        return Occupant::Live;
+    }
+    return errno == ECONNREFUSED ? Occupant::Stale : Occupant::Nothing;
+}
+
+// A private directory beside the socket, where it is bound and given its owner and mode
+// before it becomes visible under its real name.
+class StagingDir {
+public:
+    explicit StagingDir(const std::filesystem::path& beside) {
+        std::string pattern = (beside.parent_path() / ".zemora-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            _dir = pattern;
+        }
+    }
+    ~StagingDir() {
+        if (!_dir.empty()) {
+            ::unlink(socketPath().c_str());
+            ::rmdir(_dir.c_str());
+        }
+    }
+    StagingDir(const StagingDir&) = delete;
+    StagingDir& operator=(const StagingDir&) = delete;
+
+    bool created() const { return !_dir.empty(); }
+    std::string socketPath() const { return _dir + "/s"; }
+
+private:
+    std::string _dir;
+};
+
+}  // namespace
+
+std::string defaultPipeName() {
+    const char* path = std::getenv("ZEMORA_PIPE");
+    return (path != nullptr && *path != '\0') ? path : kDefaultSocketPath;
+}
+
+Result<std::unique_ptr<PipeListener>> listenPipe(const std::string& name,
+                                                 const std::string& allowedUser) {
+    const auto allowed = parseUid(allowedUser);
+    if (!allowed) {
+        return fail("invalid user id \"" + allowedUser + "\"");
+    }
+    const auto address = socketAddress(name);
+    if (!address) {
+        return std::unexpected(errnoError(ENAMETOOLONG));
+    }
+
+    switch (probe(*address)) {
+        case Occupant::Live:
+            return std::unexpected(errnoError(EADDRINUSE));
+        case Occupant::Stale: {
+            struct stat st {};
+            if (::lstat(name.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+                ::unlink(name.c_str());
+            }
+            break;
+        }
+        case Occupant::Nothing:
+            break;
+    }
+
+    StagingDir staging(name);
+    if (!staging.created()) {
+        return std::unexpected(lastErrnoError());
+    }
+    const std::string stagedPath = staging.socketPath();
+    const auto stagedAddress = socketAddress(stagedPath);
+    if (!stagedAddress) {
+        return std::unexpected(errnoError(ENAMETOOLONG));
+    }
+
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket.valid()) {
+        return std::unexpected(lastErrnoError());
+    }
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&*stagedAddress),
+               sizeof *stagedAddress) != 0) {
+        return std::unexpected(lastErrnoError());
+    }
+    if (::chown(stagedPath.c_str(), *allowed, static_cast<gid_t>(-1)) != 0 ||
+        ::chmod(stagedPath.c_str(), 0600) != 0) {
+        return std::unexpected(lastErrnoError());
+    }
+    if (::listen(socket.get(), SOMAXCONN) != 0) {
+        return std::unexpected(lastErrnoError());
+    }
+    // link() never replaces an existing name, so a server that won the race for the name
+    // in the meantime keeps it and this one fails like any second server.
+    if (::link(stagedPath.c_str(), name.c_str()) != 0) {
+        return std::unexpected(errnoError(errno == EEXIST ? EADDRINUSE : errno));
+    }
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) {
+        return std::unexpected(lastErrnoError());
+    }
+
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::unlink(name.c_str());
+        return std::unexpected(errnoError(err));
+    }
+    return std::make_unique<SocketListener>(std::move(socket), UniqueFd(wake[0]), UniqueFd(wake[1]),
+                                            *allowed, name, st.st_dev, st.st_ino);
+}
+
+}  // namespace zemora::platform

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "platform/security.h"
+#include "scratch_dir_posix.h"
+
+namespace zemora::platform {
+namespace {
+
+using test::ScratchDir;
+
+struct Owner {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+};
+
+Owner ownerOf(const std::filesystem::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return {st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+
+class LockDownTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "changing owners needs root";
+        }
+    }
+    ScratchDir scratch;
+};
+
+TEST_F(LockDownTest, TakesOwnershipAndNarrowsTheMode) {
+    const auto dir = scratch.path() / "zemora";
+    ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
+    ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+
+    ASSERT_TRUE(lockDown(dir));
+    const auto after = ownerOf(dir);
+    EXPECT_EQ(after.uid, 0u);
+    EXPECT_EQ(after.gid, 0u);
+    EXPECT_EQ(after.mode, 0700u);
+}
+
+TEST_F(LockDownTest, RefusesASymbolicLinkAndLeavesItsTargetAlone) {
+    const auto target = scratch.path() / "elsewhere";
+    const auto dir = scratch.path() / "zemora";
+    ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    std::filesystem::create_directory_symlink(target, dir);
+
+    const auto locked = lockDown(dir);
+    ASSERT_FALSE(locked);
+    EXPECT_EQ(locked.error().text,
+              "securing " + dir.string() + ": the state directory is a symbolic link");
+    const auto untouched = ownerOf(target);
+    EXPECT_EQ(untouched.uid, 65534u);
+    EXPECT_EQ(untouched.mode, 0755u);
+}
+
+TEST_F(LockDownTest, ReportsAMissingDirectoryWithTheSystemText) {
+    const auto dir = scratch.path() / "missing";
+    const auto locked = lockDown(dir);
+    ASSERT_FALSE(locked);
+    EXPECT_EQ(locked.error().text, "securing " + dir.string() + ": No such file or directory");
+}
+
+struct SudoCase {
+    const char* name;
+    std::optional<std::string> sudoUid;
+    std::optional<std::string> expected;  // none: the process's own uid
+};
+
+class CurrentUserTest : public ::testing::TestWithParam<SudoCase> {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("SUDO_UID")) {
+            _saved = old;
+        }
+    }
+    void TearDown() override {
+        if (_saved) {
+            ::setenv("SUDO_UID", _saved->c_str(), 1);
+        } else {
+            ::unsetenv("SUDO_UID");
+        }
+    }
+
+private:
+    std::optional<std::string> _saved;
+};
+
+TEST_P(CurrentUserTest, IsTheInvokingUsersUidInDecimal) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "SUDO_UID is only trusted with an effective uid of 0";
+    }
+    const auto& param = GetParam();
+    if (param.sudoUid) {
+        ::setenv("SUDO_UID", param.sudoUid->c_str(), 1);
+    } else {
+        ::unsetenv("SUDO_UID");
+    }
+    const auto sid = currentUserSID();
+    ASSERT_TRUE(sid);
+    EXPECT_EQ(*sid, param.expected.value_or(std::to_string(::getuid())));
+}
+
+INSTANTIATE_TEST_SUITE_P(SudoUids, CurrentUserTest,
+                         ::testing::Values(SudoCase{"NoSudo", std::nullopt, std::nullopt},
+                                           SudoCase{"Invoker", "1000", "1000"},
+                                           SudoCase{"Root", "0", "0"},
+                                           SudoCase{"Empty", "", std::nullopt},
+                                           SudoCase{"NotANumber", "1000x", std::nullopt},
+                                           SudoCase{"Negative", "-5", std::nullopt},
+                                           SudoCase{"TooLarge", "4294967296", std::nullopt}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace zemora::platform
