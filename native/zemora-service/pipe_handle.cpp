@@ -1,0 +1,61 @@
+#include <exception>
+#include <utility>
+
+#include "line_reader.h"
+#include "pipe.h"
+
+namespace zemora {
+namespace {
+
+const std::string& malformedReply() {
+    static const std::string reply = Response{.error = "malformed request"}.encode();
+    return reply;
+}
+
+}  // namespace
+
+Response respond(const Request& request, Tunnel& tunnel, const Logf& logf) {
+    if (request.op == "start") {
+        if (request.config.empty()) {
+            return {.error = "start requires a config"};
+        }
+        if (const auto started = tunnel.start(request.config); !started) {
+            logf("start failed: " + started.error().text);
+            return {.error = started.error().text};
+        }
+        logf("tunnel started");
+        return {.ok = true};
+    }
+    if (request.op == "stop") {
+        tunnel.stop();
+        logf("tunnel stopped");
+        return {.ok = true};
+    }
+    if (request.op == "status") {
+        const auto state = tunnel.running();
+        // Taken after the running test, under the ring's own lock: the two may describe
+        // slightly different moments.
+        return {.ok = true,
+                .running = state.running,
+                .pid = state.pid,
+                .log = tunnel.logs().snapshot()};
+    }
+    return {.error = "unknown op " + request.op};
+}
+
+void handle(std::unique_ptr<platform::PipeConnection> conn, Tunnel& tunnel, const Logf& logf) {
+    LineReader reader(*conn);
+    while (const auto line = reader.next()) {
+        const auto request = decodeRequest(*line);
+        if (!request) {
+            (void)conn->writeAll(malformedReply());
+            continue;
+        }
+        if (!conn->writeAll(respond(*request, tunnel, logf).encode())) {
+            return;
+        }
+    }
+    // The connection closes as conn goes out of scope; an over-long line gets no reply.
+}
+
+}  // namespace zemora

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zemora {
+
+// One request line of the control protocol.
+struct Request {
+    // The op as sent; empty when the line had none (or "op": null, or the line was null).
+    std::string op;
+    // The exact bytes of the "config" value in the line, never re-encoded; empty when the
+    // line had no "config".
+    std::string config;
+};
+
+// Decodes one line (its line feed already removed; a carriage return before it is dropped
+// here). nullopt means a malformed request: not JSON, more than one value, not an object
+// (null aside), or an "op" that is not a string. Other keys are ignored; of a repeated key
+// the last one counts.
+std::optional<Request> decodeRequest(std::string_view line);
+
+}  // namespace zemora

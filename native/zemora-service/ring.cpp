@@ -1,0 +1,77 @@
+#include "ring.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace zemora {
+namespace {
+
+std::string withoutCarriageReturn(const char* begin, const char* end) {
+    if (end != begin && *(end - 1) == '\r') {
+        --end;
+    }
+    return std::string(begin, end);
+}
+
+}  // namespace
+
+RingBuffer::RingBuffer(std::size_t capacity) : _n(capacity) {
+    if (capacity < 1) {
+        throw std::invalid_argument("a log ring holds at least one line");
+    }
+}
+
+void RingBuffer::add(std::string line) {
+    std::lock_guard lock(_mu);
+    if (_lines.size() >= _n) {
+        _lines.pop_front();
+    }
+    _lines.push_back(std::move(line));
+}
+
+std::vector<std::string> RingBuffer::snapshot() const {
+    std::lock_guard lock(_mu);
+    return {_lines.begin(), _lines.end()};
+}
+
+void RingBuffer::drain(std::unique_ptr<platform::ReadStream> stream) {
+    if (!stream) {
+        return;
+    }
+    // The line being assembled sits at [0, used) of buffer. The buffer doubles up to room
+    // for kMaxLine bytes and the line feed that ends them, so no line grows past that.
+    constexpr std::size_t kLargestBuffer = kMaxLine + 1;
+    std::vector<char> buffer(kInitialBuffer);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == buffer.size()) {
+            if (buffer.size() >= kLargestBuffer) {
+                return;  // a line longer than the ring takes: stop reading this stream
+            }
+            buffer.resize(std::min(buffer.size() * 2, kLargestBuffer));
+        }
+        const auto got = stream->read(std::span(buffer.data() + used, buffer.size() - used));
+        if (!got || *got == 0) {
+            if (used > 0) {
+                add(withoutCarriageReturn(buffer.data(), buffer.data() + used));
+            }
+            return;
+        }
+        const char* scanFrom = buffer.data() + used;
+        used += *got;
+        const char* lineStart = buffer.data();
+        const char* end = buffer.data() + used;
+        for (const char* lf = std::find(scanFrom, end, '\n'); lf != end;
+             lf = std::find(lineStart, end, '\n')) {
+            add(withoutCarriageReturn(lineStart, lf));
+            lineStart = lf + 1;
+        }
+        if (lineStart != buffer.data()) {
+            std::copy(lineStart, end, buffer.data());
+            used = static_cast<std::size_t>(end - lineStart);
+        }
+    }
+}
+
+}  // namespace zemora

@@ -1,0 +1,129 @@
+#include "tunnel.h"
+
+#include <exception>
+#include <utility>
+
+#include "path_text.h"
+
+namespace zemora {
+namespace {
+
+// Runs body on a new thread of run, counting it until it has finished. Nothing a body throws
+// may end the service; a failed drain only loses output.
+template <typename Body>
+void startThread(auto& run, Body body) {
+    run.threadsLeft.fetch_add(1);
+    try {
+        run.threads.emplace_back([&run, body = std::move(body)]() mutable {
+            try {
+                body();
+            } catch (...) {
+            }
+            run.threadsLeft.fetch_sub(1);
+        });
+    } catch (...) {
+        run.threadsLeft.fetch_sub(1);
+        throw;
+    }
+}
+
+}  // namespace
+
+Tunnel::Tunnel(std::size_t ringCapacity, TunnelDeps deps)
+    : _logs(ringCapacity), _deps(std::move(deps)) {}
+
+Tunnel::~Tunnel() {
+    std::lock_guard lock(_mu);
+    stopLocked();
+    // Each killed program's streams end and its waiter returns; joining them here keeps the
+    // threads from outliving the ring they write to.
+    _killed.clear();
+}
+
+Status Tunnel::start(std::string_view config) {
+    std::lock_guard lock(_mu);
+    reapLocked();
+    const auto program = _deps.locateProgram();
+    if (!program) {
+        return std::unexpected(program.error());
+    }
+    const auto dir = _deps.stateDir();
+    if (!dir) {
+        return std::unexpected(dir.error());
+    }
+    const auto configFile = *dir / "config.json";
+    if (const auto written = _deps.writeFile(configFile, config); !written) {
+        return fail("writing config", written.error());
+    }
+    // The new configuration is in place; only now is the previous program given up.
+    stopLocked();
+    return launchLocked(*program, {"run", "-c", pathText(configFile), "-D", pathText(*dir)});
+}
+
+Status Tunnel::launchLocked(const std::filesystem::path& program,
+                            const std::vector<std::string>& args) {
+    auto spawned = _deps.spawn(program, args);
+    if (!spawned) {
+        const auto& failure = spawned.error();
+        switch (failure.step) {
+            case platform::SpawnStep::WiringStderr:
+                return fail("wiring stderr", failure.error);
+            case platform::SpawnStep::WiringStdout:
+                return fail("wiring stdout", failure.error);
+            case platform::SpawnStep::Starting:
+                break;
+        }
+        return fail("starting sing-box", failure.error);
+    }
+    auto run = std::make_unique<Run>();
+    run->child = std::move(*spawned);
+    Run& started = *run;
+    try {
+        startThread(started, [this, stream = started.child->takeStderr()]() mutable {
+            _logs.drain(std::move(stream));
+        });
+        startThread(started, [this, stream = started.child->takeStdout()]() mutable {
+            _logs.drain(std::move(stream));
+        });
+        startThread(started, [&started] {
+            started.child->wait();
+            started.exited.store(true);
+        });
+    } catch (const std::exception& e) {
+        // A run that cannot be watched is given up rather than recorded: its end would never
+        // be noticed. The threads that did start finish once it is dead.
+        started.child->kill();
+        _killed.push_back(std::move(run));
+        return fail("starting sing-box", Error{e.what()});
+    }
+    _cmd = std::move(run);
+    return {};
+}
+
+void Tunnel::stop() {
+    std::lock_guard lock(_mu);
+    stopLocked();
+    reapLocked();
+}
+
+void Tunnel::stopLocked() {
+    if (!_cmd) {
+        return;
+    }
+    _cmd->child->kill();
+    _killed.push_back(std::move(_cmd));
+}
+
+void Tunnel::reapLocked() {
+    std::erase_if(_killed, [](const std::unique_ptr<Run>& run) { return run->threadsLeft == 0; });
+}
+
+TunnelState Tunnel::running() {
+    std::lock_guard lock(_mu);
+    if (_cmd && !_cmd->exited.load()) {
+        return {true, _cmd->child->pid()};
+    }
+    return {};
+}
+
+}  // namespace zemora
