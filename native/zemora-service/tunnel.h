@@ -18,13 +18,15 @@
 
 namespace zemora {
 
+// Starts the tunnel program with its arguments, both output streams piped.
+using SpawnFunction =
+    std::function<std::expected<std::unique_ptr<platform::ChildProcess>, platform::SpawnFailure>(
+        const std::filesystem::path& program, const std::vector<std::string>& args)>;
+
 // What the supervisor needs from the system. Production takes them from platform/
 // (platformTunnelDeps); tests hand in fakes.
 struct TunnelDeps {
-    // Starts the tunnel program with its arguments, both output streams piped.
-    std::function<std::expected<std::unique_ptr<platform::ChildProcess>, platform::SpawnFailure>(
-        const std::filesystem::path& program, const std::vector<std::string>& args)>
-        spawn;
+    SpawnFunction spawn;
     // The tunnel program beside the service (singboxPath).
     std::function<Result<std::filesystem::path>()> locateProgram;
     // The state directory (StateDir::get).

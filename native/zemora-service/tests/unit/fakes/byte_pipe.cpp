@@ -1,0 +1,58 @@
+#include "fakes/byte_pipe.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zemora::test {
+
+void BytePipe::write(std::string_view bytes) {
+    std::lock_guard lock(_mutex);
+    _bytes.append(bytes);
+    _changed.notify_all();
+}
+
+void BytePipe::close() {
+    std::lock_guard lock(_mutex);
+    _closed = true;
+    _changed.notify_all();
+}
+
+void BytePipe::failReads(std::string text) {
+    std::lock_guard lock(_mutex);
+    _failure = std::move(text);
+    _changed.notify_all();
+}
+
+Result<std::size_t> BytePipe::read(std::span<char> buffer) {
+    std::unique_lock lock(_mutex);
+    _changed.wait(lock, [&] { return !_bytes.empty() || _closed || _failure; });
+    if (!_bytes.empty()) {
+        const std::size_t n = std::min(buffer.size(), _bytes.size());
+        std::memcpy(buffer.data(), _bytes.data(), n);
+        _bytes.erase(0, n);
+        return n;
+    }
+    if (_failure) {
+        return fail(*_failure);
+    }
+    return std::size_t{0};
+}
+
+bool BytePipe::readerClosed() {
+    std::lock_guard lock(_mutex);
+    return _readerClosed;
+}
+
+void BytePipe::closeReader() {
+    std::lock_guard lock(_mutex);
+    _readerClosed = true;
+}
+
+Result<std::size_t> ChunkedStream::read(std::span<char> buffer) {
+    const std::size_t n = std::min({buffer.size(), _chunk, _bytes.size() - _at});
+    std::memcpy(buffer.data(), _bytes.data() + _at, n);
+    _at += n;
+    return n;
+}
+
+}  // namespace zemora::test

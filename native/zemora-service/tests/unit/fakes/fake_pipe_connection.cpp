@@ -1,0 +1,35 @@
+#include "fakes/fake_pipe_connection.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zemora::test {
+
+FakePipeConnection::~FakePipeConnection() {
+    std::lock_guard lock(_record->mutex);
+    _record->closed = true;
+}
+
+Result<std::size_t> FakePipeConnection::read(std::span<char> buffer) {
+    const std::size_t n = std::min({buffer.size(), _chunk, _input.size() - _at});
+    if (n == 0 && readFailure) {
+        return fail(*readFailure);
+    }
+    std::memcpy(buffer.data(), _input.data() + _at, n);
+    _at += n;
+    std::lock_guard lock(_record->mutex);
+    _record->consumed = _at;
+    return n;
+}
+
+Status FakePipeConnection::writeAll(std::string_view data) {
+    std::lock_guard lock(_record->mutex);
+    ++_record->writes;
+    if (failWritesFrom && _record->writes >= *failWritesFrom) {
+        return fail("broken pipe");
+    }
+    _record->written.append(data);
+    return {};
+}
+
+}  // namespace zemora::test

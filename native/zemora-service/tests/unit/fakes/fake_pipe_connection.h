@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/pipe_listener.h"
+
+namespace zemora::test {
+
+// What one fake client sent and what the server did with the connection; shared with the
+// test so that it can be read after the server dropped the connection.
+struct ConnectionRecord {
+    std::mutex mutex;
+    std::string written;
+    std::size_t consumed = 0;  // bytes of the input the server has read
+    bool closed = false;       // the server destroyed the connection
+    int writes = 0;
+};
+
+// A client connection over fixed input: reads hand it out in pieces of at most chunk bytes,
+// then report the end (or a failure, when readFailure is set). Writes are recorded, or fail
+// from the failWritesFrom-th write on (counting from 1).
+class FakePipeConnection : public platform::PipeConnection {
+public:
+    FakePipeConnection(std::string input, std::shared_ptr<ConnectionRecord> record,
+                       std::size_t chunk = 1000)
+        : _input(std::move(input)), _chunk(chunk), _record(std::move(record)) {}
+    ~FakePipeConnection() override;
+
+    Result<std::size_t> read(std::span<char> buffer) override;
+    Status writeAll(std::string_view data) override;
+
+    std::optional<std::string> readFailure;
+    std::optional<int> failWritesFrom;
+
+private:
+    std::string _input;
+    std::size_t _chunk;
+    std::size_t _at = 0;
+    std::shared_ptr<ConnectionRecord> _record;
+};
+
+}  // namespace zemora::test

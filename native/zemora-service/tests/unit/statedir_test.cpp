@@ -1,0 +1,152 @@
+#include "statedir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "path_text.h"
+
+namespace zemora {
+namespace {
+
+const std::filesystem::path kDir = std::filesystem::path("root") / "zemora";
+
+// Counts each step and fails the ones it is told to.
+struct Steps {
+    std::atomic<int> located{0};
+    std::atomic<int> created{0};
+    std::atomic<int> locked{0};
+    std::optional<Error> locateFailure;
+    std::optional<Error> createFailure;
+    std::optional<Error> lockFailure;
+
+    StateDirSteps steps() {
+        return {
+            .locate = [this]() -> Result<std::filesystem::path> {
+                ++located;
+                if (locateFailure) {
+                    return std::unexpected(*locateFailure);
+                }
+                return kDir;
+            },
+            .createDirectories = [this](const std::filesystem::path&) -> Status {
+                ++created;
+                if (createFailure) {
+                    return std::unexpected(*createFailure);
+                }
+                return {};
+            },
+            .lockDown = [this](const std::filesystem::path&) -> Status {
+                ++locked;
+                if (lockFailure) {
+                    return std::unexpected(*lockFailure);
+                }
+                return {};
+            },
+        };
+    }
+};
+
+TEST(StateDir, CreatesAndLocksDownOnceThenRemembersThePath) {
+    Steps steps;
+    StateDir stateDir(steps.steps());
+    for (int call = 0; call < 3; ++call) {
+        const auto dir = stateDir.get();
+        ASSERT_TRUE(dir) << dir.error().text;
+        EXPECT_EQ(*dir, kDir);
+    }
+    EXPECT_EQ(steps.located, 1);
+    EXPECT_EQ(steps.created, 1);
+    EXPECT_EQ(steps.locked, 1);
+}
+
+struct FailureCase {
+    const char* name;
+    void (*arrange)(Steps&);
+    std::string error;
+};
+
+class StateDirFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(StateDirFailureTest, FailsAlikeForTheLifeOfTheObject) {
+    Steps steps;
+    GetParam().arrange(steps);
+    StateDir stateDir(steps.steps());
+    for (int call = 0; call < 3; ++call) {
+        const auto dir = stateDir.get();
+        ASSERT_FALSE(dir);
+        EXPECT_EQ(dir.error().text, GetParam().error);
+    }
+    EXPECT_EQ(steps.located, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StateDirFailureTest,
+    ::testing::Values(
+        FailureCase{"NotSet", [](Steps& s) { s.locateFailure = Error{"ProgramData is not set"}; },
+                    "ProgramData is not set"},
+        FailureCase{"CannotCreate", [](Steps& s) { s.createFailure = Error{"Access is denied."}; },
+                    "creating " + pathText(kDir) + ": Access is denied."},
+        FailureCase{
+            "CannotLockDown",
+            [](Steps& s) { s.lockFailure = Error{"securing " + pathText(kDir) + ": denied"}; },
+            "securing " + pathText(kDir) + ": denied"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(StateDir, ConcurrentFirstCallersShareOneResult) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    std::atomic<int> located{0};
+    StateDir stateDir(StateDirSteps{
+        .locate = [&]() -> Result<std::filesystem::path> {
+            ++located;
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return release; });
+            return kDir;
+        },
+        .createDirectories = [](const std::filesystem::path&) -> Status { return {}; },
+        .lockDown = [](const std::filesystem::path&) -> Status { return {}; },
+    });
+
+    std::vector<Result<std::filesystem::path>> results(8, fail("not called"));
+    {
+        std::vector<std::jthread> callers;
+        for (auto& result : results) {
+            callers.emplace_back([&stateDir, &result] { result = stateDir.get(); });
+        }
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        changed.notify_all();
+    }
+    EXPECT_EQ(located, 1);
+    for (const auto& result : results) {
+        ASSERT_TRUE(result);
+        EXPECT_EQ(*result, kDir);
+    }
+}
+
+TEST(StateDir, AThrowingStepCountsAsTheOneFailure) {
+    std::atomic<int> located{0};
+    StateDir stateDir(StateDirSteps{
+        .locate = [&]() -> Result<std::filesystem::path> {
+            ++located;
+            throw std::runtime_error("out of memory");
+        },
+        .createDirectories = [](const std::filesystem::path&) -> Status { return {}; },
+        .lockDown = [](const std::filesystem::path&) -> Status { return {}; },
+    });
+    EXPECT_EQ(stateDir.get().error().text, "out of memory");
+    EXPECT_EQ(stateDir.get().error().text, "out of memory");
+    EXPECT_EQ(located, 1);
+}
+
+}  // namespace
+}  // namespace zemora
