@@ -1,0 +1,26 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zemora::bench {
+
+// Console output as usual, then one ratio line per case: a benchmark named "CASE [service]"
+// is divided by the one named "CASE [baseline]" of the same run (mean real time per
+// iteration), since only ratios carry over between runs on a shared machine.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+private:
+    std::map<std::string, std::map<std::string, double>> _times;  // case -> side -> ns
+};
+
+// Runs the registered benchmarks with the ratio reporter; the body of each main().
+int runWithRatios(int argc, char** argv);
+
+}  // namespace zemora::bench
