@@ -14,6 +14,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Static linking: Wine then needs none of the compiler's runtime DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# In C++23 mode GCC 12's <typeinfo> makes type_info::operator== inline, while the static
+# libstdc++ still defines it out of line (tinfo.o): both are the same function, so the
+# duplicate is let through instead of failing every link that uses std::function.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--allow-multiple-definition")
 
 include(${CMAKE_CURRENT_LIST_DIR}/wine.cmake)
