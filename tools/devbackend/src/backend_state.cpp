@@ -1,0 +1,40 @@
+#include "backend_state.h"
+
+#include <string>
+#include <utility>
+
+namespace zemora::devbackend {
+
+BackendState::BackendState(EventLog& eventLog, BackendSettings backendSettings)
+    : log(eventLog), settings(std::move(backendSettings)) {}
+
+void BackendState::seed() {
+    for (const auto& code : prepaid.seed()) {
+        log.line("prepaid code " + code.code + " (" + std::to_string(code.months) +
+                 (code.months == 1 ? " month)" : " months)"));
+    }
+    if (settings.initialUpdate) {
+        logRelease(log, updates.publish(*settings.initialUpdate));
+    } else {
+        updates.withdraw();
+    }
+}
+
+void BackendState::reset() {
+    accounts.clear();
+    otps.clear();
+    freePlanClaims.clear();
+    overrides.clear();
+    journal.clear();
+    clock.reset();
+    log.line("reset: every account, code, queued answer and recorded request forgotten");
+    seed();
+}
+
+void logRelease(EventLog& log, const UpdateRelease& release) {
+    log.line("update " + release.spec.version + " (" + std::to_string(release.spec.buildNumber) +
+             ") published for " + release.spec.platform + ": /downloads/" + release.fileName +
+             ", " + std::to_string(release.bytes->size()) + " bytes, sha256 " + release.sha256);
+}
+
+}  // namespace zemora::devbackend

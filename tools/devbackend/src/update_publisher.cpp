@@ -1,0 +1,102 @@
+#include "update_publisher.h"
+
+#include <cstdint>
+
+#include "sha256.h"
+
+namespace zemora::devbackend {
+
+std::string updateSpecProblem(const UpdateSpec& spec) {
+    // The version becomes part of the file name in the download address.
+    if (spec.version.empty() || spec.version.size() > 32) {
+        return "version must be 1 to 32 characters";
+    }
+    for (char c : spec.version) {
+        bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       c == '.' || c == '-' || c == '_';
+        if (!allowed) {
+            return "version may hold only letters, digits, '.', '-' and '_'";
+        }
+    }
+    if (spec.buildNumber < 1) {
+        return "build must be a positive integer";
+    }
+    if (spec.minSupportedBuild < 1) {
+        return "minSupportedBuild must be a positive integer";
+    }
+    if (spec.platform.empty()) {
+        return "platform must not be empty";
+    }
+    if (spec.sizeBytes > kMaxUpdateBytes) {
+        return "sizeBytes must be at most " + std::to_string(kMaxUpdateBytes);
+    }
+    return {};
+}
+
+nlohmann::json UpdateRelease::latestAnswer() const {
+    return {{"version", spec.version},
+            {"buildNumber", spec.buildNumber},
+            {"apkPath", "/downloads/" + fileName},
+            {"zsyncPath", nullptr},
+            {"sha256", sha256},
+            {"minSupportedBuild", spec.minSupportedBuild},
+            {"sizeBytes", bytes->size()}};
+}
+
+UpdateRelease UpdatePublisher::publish(const UpdateSpec& spec) {
+    UpdateRelease release;
+    release.spec = spec;
+    release.fileName =
+        "zemora-setup-" + spec.version + "-" + std::to_string(spec.buildNumber) + ".exe";
+    auto bytes = std::make_shared<const std::string>(installerBytes(spec));
+    release.sha256 = sha256Hex(*bytes);
+    release.bytes = std::move(bytes);
+    std::lock_guard lock(_mutex);
+    _current = release;
+    return release;
+}
+
+void UpdatePublisher::withdraw() {
+    std::lock_guard lock(_mutex);
+    _current.reset();
+}
+
+std::optional<UpdateRelease> UpdatePublisher::current() {
+    std::lock_guard lock(_mutex);
+    return _current;
+}
+
+std::shared_ptr<const std::string> UpdatePublisher::file(std::string_view name) {
+    std::lock_guard lock(_mutex);
+    if (!_current || _current->fileName != name) {
+        return nullptr;
+    }
+    return _current->bytes;
+}
+
+std::string installerBytes(const UpdateSpec& spec) {
+    std::string bytes(spec.sizeBytes, '\0');
+    // FNV-1a over the version, mixed with the build: stable across runs and builds.
+    std::uint64_t state = 0xCBF29CE484222325ULL;
+    for (char c : spec.version) {
+        state = (state ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+    }
+    state ^= static_cast<std::uint64_t>(spec.buildNumber) * 0x9E3779B97F4A7C15ULL;
+    if (state == 0) {
+        state = 0x2545F4914F6CDD1DULL;
+    }
+    for (auto& byte : bytes) {
+        // xorshift64: cheap, and the same seed always gives the same stream.
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        byte = static_cast<char>(state >> 56);
+    }
+    const char signature[] = {'M', 'Z'};
+    for (std::size_t i = 0; i < bytes.size() && i < sizeof signature; ++i) {
+        bytes[i] = signature[i];
+    }
+    return bytes;
+}
+
+}  // namespace zemora::devbackend

@@ -1,0 +1,64 @@
+#include "update_routes.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "http_replies.h"
+
+namespace zemora::devbackend {
+
+namespace {
+
+constexpr std::size_t kDownloadPiece = 64 * 1024;
+constexpr const char* kInstallerType = "application/octet-stream";
+
+void latest(BackendState& state, const httplib::Request& req, httplib::Response& res) {
+    // Clients that name no platform are the mobile ones.
+    std::string platform = req.has_param("platform") ? req.get_param_value("platform") : "android";
+    auto release = state.updates.current();
+    if (!release || release->spec.platform != platform) {
+        sendError(res, 404, "no_update");
+        return;
+    }
+    sendJson(res, 200, release->latestAnswer());
+}
+
+void download(BackendState& state, const httplib::Request& req, httplib::Response& res) {
+    std::shared_ptr<const std::string> bytes = state.updates.file(req.matches[1].str());
+    if (!bytes) {
+        res.status = 404;
+        res.set_content("No such file.\n", "text/plain");
+        return;
+    }
+    res.status = 200;
+    // With ?chunked=1 the size is left unsaid, as some mirrors do.
+    if (req.get_param_value("chunked") == "1") {
+        res.set_chunked_content_provider(
+            kInstallerType, [bytes](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= bytes->size()) {
+                    sink.done();
+                    return true;
+                }
+                std::size_t length = std::min(kDownloadPiece, bytes->size() - offset);
+                return sink.write(bytes->data() + offset, length);
+            });
+        return;
+    }
+    res.set_content_provider(
+        bytes->size(), kInstallerType,
+        [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            length = std::min({length, kDownloadPiece, bytes->size() - offset});
+            return sink.write(bytes->data() + offset, length);
+        });
+}
+
+}  // namespace
+
+void installUpdateRoutes(Router& router, BackendState& state) {
+    router.get("/api/app/latest",
+               [&state](const auto& req, auto& res) { latest(state, req, res); });
+    router.get(R"(/downloads/([^/]+))",
+               [&state](const auto& req, auto& res) { download(state, req, res); });
+}
+
+}  // namespace zemora::devbackend
