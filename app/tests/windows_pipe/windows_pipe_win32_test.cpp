@@ -1,0 +1,140 @@
+// What only the Windows client has: busy pipe instances, pipe security descriptors, and the
+// LocalSystem account the service runs as.
+
+#include <windows.h>
+// After windows.h, whose declarations it needs.
+#include <gtest/gtest.h>
+#include <sddl.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "pipe_failure.h"
+#include "support/channel_listener.h"
+#include "support/scripted_server.h"
+#include "vpn/windows_pipe.h"
+
+namespace zemora::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kStatusRequest = R"({"op":"status"})";
+const std::string kIdle = R"({"ok":true,"running":false})"
+                          "\n";
+
+std::wstring wide(const std::string& ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+// One pipe instance of the test's own, created with the given security descriptor (SDDL; empty
+// for the default one).
+class RawPipe {
+public:
+    RawPipe(const std::string& name, const std::string& sddl) {
+        SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+        if (!sddl.empty() &&
+            !ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                wide(sddl).c_str(), SDDL_REVISION_1, &attributes.lpSecurityDescriptor, nullptr)) {
+            return;
+        }
+        _pipe = CreateNamedPipeW(wide(name).c_str(), PIPE_ACCESS_DUPLEX,
+                                 PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 65536, 65536,
+                                 0, sddl.empty() ? nullptr : &attributes);
+        LocalFree(attributes.lpSecurityDescriptor);
+    }
+    ~RawPipe() {
+        if (valid()) {
+            CloseHandle(_pipe);
+        }
+    }
+    bool valid() const { return _pipe != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return _pipe; }
+
+    // Waits for a client; true once one is connected.
+    bool connect() {
+        return ConnectNamedPipe(_pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+    }
+    // Reads up to the request's line feed and answers with reply.
+    std::string serveOne(const std::string& reply) {
+        std::string request;
+        char buffer[512];
+        DWORD got = 0;
+        while (request.find('\n') == std::string::npos &&
+               ReadFile(_pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            request.append(buffer, got);
+        }
+        DWORD written = 0;
+        WriteFile(_pipe, reply.data(), static_cast<DWORD>(reply.size()), &written, nullptr);
+        FlushFileBuffers(_pipe);
+        return request;
+    }
+
+private:
+    HANDLE _pipe = INVALID_HANDLE_VALUE;
+};
+
+TEST(WindowsPipeWin32Test, BusyPipeIsWaitedForAndOpenedWhenAnInstanceFrees) {
+    ChannelName channel;
+    RawPipe pipe(channel.str(), "");
+    ASSERT_TRUE(pipe.valid()) << GetLastError();
+
+    // The only instance is taken by another client, so the exchange meets a busy pipe.
+    const HANDLE other = CreateFileW(wide(channel.str()).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE) << GetLastError();
+    ASSERT_TRUE(pipe.connect());
+
+    auto exchange = std::async(std::launch::async, [&] {
+        return rpcSync(channel.str(), kStatusRequest, currentAccount());
+    });
+    // Give the exchange time to find the pipe busy; it then waits up to 3 s for an instance.
+    // Freeing the instance later than this only makes the wait shorter, never the test wrong.
+    std::this_thread::sleep_for(200ms);
+    CloseHandle(other);
+    ASSERT_TRUE(DisconnectNamedPipe(pipe.get())) << GetLastError();
+    ASSERT_TRUE(pipe.connect()) << GetLastError();
+
+    EXPECT_EQ(pipe.serveOne(kIdle), kStatusRequest + "\n");
+    EXPECT_EQ(exchange.get(), kIdle);
+}
+
+TEST(WindowsPipeWin32Test, PipeWhoseDescriptorRefusesTheUserIsAccessDenied) {
+    ChannelName channel;
+    // Only LocalSystem may open it, as with a pipe of the service's of another install.
+    RawPipe pipe(channel.str(), "D:P(A;;GA;;;SY)");
+    ASSERT_TRUE(pipe.valid()) << GetLastError();
+    if (currentAccount() == "S-1-5-18") {
+        GTEST_SKIP() << "the test runs as LocalSystem, whom the descriptor lets in";
+    }
+    // Whether the system enforces the descriptor at all: a client that gets in here would
+    // leave nothing to show.
+    const HANDLE probe = CreateFileW(wide(channel.str()).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        GTEST_SKIP() << "this system does not enforce the pipe's security descriptor";
+    }
+
+    EXPECT_EQ(unavailableMessage([&] { rpcSync(channel.str(), kStatusRequest, currentAccount()); }),
+              unreachableText(ERROR_ACCESS_DENIED));
+}
+
+TEST(WindowsPipeWin32Test, ServerNotRunningAsLocalSystemIsRefusedByDefault) {
+    const std::string account = currentAccount();
+    if (account == "S-1-5-18") {
+        GTEST_SKIP() << "the test process runs as LocalSystem, so its servers are accepted";
+    }
+    ChannelName channel;
+    ScriptedServer server(channel.str(), Script::replying({kIdle}));
+
+    EXPECT_EQ(unavailableMessage([&] { rpcSync(channel.str(), kStatusRequest); }),
+              unreachableText(ERROR_ACCESS_DENIED))
+        << "the test process runs as " << account;
+    EXPECT_EQ(server.received(), "") << "the request reached a server that is not LocalSystem";
+}
+
+}  // namespace
+}  // namespace zemora::test

@@ -1,0 +1,34 @@
+#pragma once
+
+// The app's side of one exchange with the tunnel service over its control channel: open the
+// channel, send one request line, read one reply line, close. The calls block without a time
+// limit, so callers run them on a worker thread of their own, never on the UI thread.
+
+#include <string>
+#include <string_view>
+
+#include "service_unavailable_exception.h"
+
+namespace zemora {
+
+// The service's control channel: the named pipe \\.\pipe\zemora-vpn on Windows; on Linux the
+// Unix socket named by $ZEMORA_PIPE (for development and tests), else /run/zemora-vpn.sock.
+std::string defaultServicePipeName();
+
+// The account the service runs as, in the form the platform names accounts: LocalSystem's
+// SID "S-1-5-18" on Windows, root's uid "0" on Linux.
+std::string defaultServiceAccount();
+
+// One blocking exchange. request is the complete JSON text of one request, without a line
+// end. Before anything is sent, the channel's server must run as serviceAccount: any local
+// user can create a channel of that name before the service does, and a start request
+// carries the tunnel configuration.
+//
+// Returns every byte read, up to and including the chunk that held the reply's line feed
+// (bytes after the line feed in that chunk included); decoding them is the caller's. Throws
+// ServiceUnavailableException when the channel cannot be opened, its server is not the
+// service, or writing or reading fails.
+std::string rpcSync(const std::string& pipeName, std::string_view request,
+                    const std::string& serviceAccount = defaultServiceAccount());
+
+}  // namespace zemora

@@ -1,0 +1,188 @@
+// The pipe client over the service's named pipe on Windows: a synchronous handle, one request
+// line written, the reply read in 8 KiB chunks until a line feed.
+
+#include <windows.h>
+// After windows.h, whose declarations it needs.
+#include <sddl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "windows_pipe.h"
+#include "windows_pipe_failures.h"
+
+namespace zemora {
+
+namespace {
+
+constexpr const char* kDefaultPipeName = R"(\\.\pipe\zemora-vpn)";
+constexpr const char* kLocalSystemSid = "S-1-5-18";
+constexpr DWORD kReadChunk = 8192;
+// How long a client waits for a pipe instance when all of them are busy.
+constexpr DWORD kBusyWaitMs = 3000;
+
+// Closes the handle on every path out of the exchange.
+class OwnedHandle {
+public:
+    explicit OwnedHandle(HANDLE handle = INVALID_HANDLE_VALUE) : _handle(handle) {}
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    OwnedHandle(OwnedHandle&& other) noexcept
+        : _handle(std::exchange(other._handle, INVALID_HANDLE_VALUE)) {}
+    OwnedHandle& operator=(OwnedHandle&&) = delete;
+    ~OwnedHandle() {
+        if (valid()) {
+            CloseHandle(_handle);
+        }
+    }
+    HANDLE get() const { return _handle; }
+    bool valid() const { return _handle != nullptr && _handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE _handle;
+};
+
+struct LocalFreeDeleter {
+    void operator()(void* memory) const { LocalFree(memory); }
+};
+
+// The name as a NUL-terminated UTF-16 string for the wide calls.
+std::wstring toWide(std::string_view utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    return wide;
+}
+
+HANDLE openPipe(const std::wstring& name) {
+    // No sharing, no flags: a synchronous handle that is this exchange's alone.
+    return CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+}
+
+OwnedHandle openChannel(const std::string& pipeName) {
+    const std::wstring name = toWide(pipeName);
+    OwnedHandle pipe(openPipe(name));
+    if (pipe.valid()) {
+        return pipe;
+    }
+    // Every later decision uses this first code, so a pipe that stays busy reports 231.
+    const DWORD firstError = GetLastError();
+    if (firstError == ERROR_PIPE_BUSY && WaitNamedPipeW(name.c_str(), kBusyWaitMs)) {
+        OwnedHandle retried(openPipe(name));
+        if (retried.valid()) {
+            return retried;
+        }
+    }
+    if (firstError == ERROR_FILE_NOT_FOUND) {
+        throw serviceNotRunning();
+    }
+    throw serviceUnreachable(firstError);
+}
+
+// The user of the process that holds the pipe's server end. Zero when it is the account
+// asked for, otherwise the code to report; a server that cannot be identified is refused.
+DWORD checkServerAccount(HANDLE pipe, const std::string& account) {
+    ULONG serverPid = 0;
+    if (!GetNamedPipeServerProcessId(pipe, &serverPid)) {
+        return GetLastError();
+    }
+    const OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, serverPid));
+    if (!process.valid()) {
+        return GetLastError();
+    }
+    HANDLE rawToken = nullptr;
+    if (!OpenProcessToken(process.get(), TOKEN_QUERY, &rawToken)) {
+        return GetLastError();
+    }
+    const OwnedHandle token(rawToken);
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    if (size == 0) {
+        return GetLastError();
+    }
+    // TOKEN_USER holds pointers; new[] of a pointer-sized type keeps them aligned.
+    auto buffer = std::make_unique<std::uintptr_t[]>(size / sizeof(std::uintptr_t) + 1);
+    if (!GetTokenInformation(token.get(), TokenUser, buffer.get(), size, &size)) {
+        return GetLastError();
+    }
+    const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.get());
+
+    PSID rawExpected = nullptr;
+    if (!ConvertStringSidToSidW(toWide(account).c_str(), &rawExpected)) {
+        return GetLastError();
+    }
+    const std::unique_ptr<void, LocalFreeDeleter> expected(rawExpected);
+    return EqualSid(user->User.Sid, expected.get()) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+void writeLine(HANDLE pipe, std::string_view request) {
+    std::string line;
+    line.reserve(request.size() + 1);
+    line.append(request);
+    line.push_back('\n');
+    // A synchronous write to a byte-mode pipe returns once all of it is written, so this is
+    // one call; the loop only splits what would not fit a DWORD.
+    std::string_view rest = line;
+    while (!rest.empty()) {
+        const auto size = static_cast<DWORD>(std::min<std::size_t>(rest.size(), MAXDWORD));
+        DWORD written = 0;
+        if (!WriteFile(pipe, rest.data(), size, &written, nullptr)) {
+            throw writingFailed(GetLastError());
+        }
+        if (written == 0) {
+            return;  // what the service makes of a short line shows in its reply
+        }
+        rest.remove_prefix(written);
+    }
+}
+
+std::string readReply(HANDLE pipe) {
+    std::string reply;
+    std::array<char, kReadChunk> chunk{};
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(pipe, chunk.data(), kReadChunk, &got, nullptr)) {
+            throw connectionClosed(GetLastError());
+        }
+        if (got == 0) {
+            throw connectionClosed();
+        }
+        reply.append(chunk.data(), got);
+        if (std::memchr(chunk.data(), '\n', got) != nullptr) {
+            return reply;
+        }
+    }
+}
+
+}  // namespace
+
+std::string defaultServicePipeName() {
+    return kDefaultPipeName;
+}
+
+std::string defaultServiceAccount() {
+    return kLocalSystemSid;
+}
+
+std::string rpcSync(const std::string& pipeName, std::string_view request,
+                    const std::string& serviceAccount) {
+    const OwnedHandle pipe = openChannel(pipeName);
+    if (const DWORD refused = checkServerAccount(pipe.get(), serviceAccount);
+        refused != ERROR_SUCCESS) {
+        throw serviceUnreachable(refused);
+    }
+    writeLine(pipe.get(), request);
+    return readReply(pipe.get());
+}
+
+}  // namespace zemora
