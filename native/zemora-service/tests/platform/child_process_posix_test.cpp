@@ -137,6 +137,11 @@ struct StartFailureCase {
     std::string text;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const StartFailureCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class StartFailureTest : public ::testing::TestWithParam<StartFailureCase> {};
 
 TEST_P(StartFailureTest, ReportsWhyTheProgramDidNotStart) {

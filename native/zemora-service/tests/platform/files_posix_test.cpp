@@ -105,6 +105,11 @@ struct StateRootCase {
     std::string expected;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const StateRootCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class StateDirPathTest : public ::testing::TestWithParam<StateRootCase> {
 protected:
     void SetUp() override {

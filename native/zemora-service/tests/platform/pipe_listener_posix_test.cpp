@@ -144,6 +144,11 @@ struct PeerCase {
     PeerOutcome outcome;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const PeerCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class PeerTest : public PipeListenerTest, public ::testing::WithParamInterface<PeerCase> {};
 
 TEST_P(PeerTest, OnlyRootAndTheAllowedUserAreServed) {
@@ -277,6 +282,11 @@ struct BadNameCase {
     std::string user;
     std::string text;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const BadNameCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class BadNameTest : public ::testing::TestWithParam<BadNameCase> {};
 

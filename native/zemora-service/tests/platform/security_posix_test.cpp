@@ -77,6 +77,11 @@ struct SudoCase {
     std::optional<std::string> expected;  // none: the process's own uid
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const SudoCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class CurrentUserTest : public ::testing::TestWithParam<SudoCase> {
 protected:
     void SetUp() override {
