@@ -1,0 +1,352 @@
+// <windows.h> comes first: the other Win32 headers use its types.
+// clang-format off
+#include <windows.h>
+#include <sddl.h>
+// clang-format on
+
+#include <array>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "pipe_listener.h"
+#include "system_error_win32.h"
+#include "unique_handle_win32.h"
+#include "wide_text_win32.h"
+
+namespace zemora::platform {
+
+namespace {
+
+// Generic all for LocalSystem and the Administrators, read and write for the one user;
+// protected, so nothing is inherited. Everyone else is refused when opening the pipe.
+constexpr char kPipeSddlTemplate[] = "D:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;GRGW;;;%s)";
+constexpr DWORD kBufferSize = 65536;
+
+struct LocalFreeDeleter {
+    void operator()(void* memory) const { LocalFree(memory); }
+};
+using SecurityDescriptor = std::unique_ptr<void, LocalFreeDeleter>;
+
+// The SID is pasted into SDDL text, so anything but a plain SID string ("S-1-5-21-…")
+// could add entries of its own, for instance ")(A;;GA;;;WD" granting everyone.
+bool isPlainSidString(const std::string& sid) {
+    if (sid.size() < 4 || !sid.starts_with("S-")) {
+        return false;
+    }
+    for (const char c : sid.substr(2)) {
+        if ((c < '0' || c > '9') && c != '-') {
+            return false;
+        }
+    }
+    PSID parsed = nullptr;
+    if (!ConvertStringSidToSidW(toWide(sid).c_str(), &parsed)) {
+        return false;
+    }
+    LocalFree(parsed);
+    return true;
+}
+
+Result<SecurityDescriptor> pipeSecurityFor(const std::string& allowedUser) {
+    if (!isPlainSidString(allowedUser)) {
+        return fail("not a user SID: \"" + allowedUser + "\"");
+    }
+    std::vector<char> sddl(sizeof kPipeSddlTemplate + allowedUser.size());
+    std::snprintf(sddl.data(), sddl.size(), kPipeSddlTemplate, allowedUser.c_str());
+    PSECURITY_DESCRIPTOR parsed = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(toWide(sddl.data()).c_str(),
+                                                              SDDL_REVISION_1, &parsed, nullptr)) {
+        return failWithLastError();
+    }
+    return SecurityDescriptor(parsed);
+}
+
+Result<UniqueHandle> makeEvent() {
+    UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!event) {
+        return failWithLastError();
+    }
+    return event;
+}
+
+// One overlapped operation on a handle at a time, waited for to its end. The handle is
+// overlapped so that ConnectNamedPipe can be abandoned on close(); reads and writes wait
+// on their own event, so one connection's wait never holds up another connection.
+class OverlappedCall {
+public:
+    explicit OverlappedCall(HANDLE event) { _overlapped.hEvent = event; }
+    OVERLAPPED* get() { return &_overlapped; }
+
+    // Completes a call that returned FALSE: waits when it is pending. Returns the number of
+    // bytes moved or the call's own error code.
+    std::expected<DWORD, DWORD> finish(HANDLE handle) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_IO_PENDING) {
+            return std::unexpected(error);
+        }
+        DWORD moved = 0;
+        if (!GetOverlappedResult(handle, &_overlapped, &moved, TRUE)) {
+            return std::unexpected(GetLastError());
+        }
+        return moved;
+    }
+
+private:
+    OVERLAPPED _overlapped{};
+};
+
+class NamedPipeConnection final : public PipeConnection {
+public:
+    NamedPipeConnection(UniqueHandle pipe, UniqueHandle readEvent, UniqueHandle writeEvent)
+        : _pipe(std::move(pipe)),
+          _readEvent(std::move(readEvent)),
+          _writeEvent(std::move(writeEvent)) {}
+
+    // Closing without DisconnectNamedPipe leaves the last reply readable by the client.
+    ~NamedPipeConnection() override = default;
+
+    Result<std::size_t> read(std::span<char> buffer) override {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), kBufferSize));
+        for (;;) {
+            OverlappedCall call(_readEvent.get());
+            DWORD got = 0;
+            std::expected<DWORD, DWORD> result = 0;
+            if (ReadFile(_pipe.get(), buffer.data(), want, &got, call.get())) {
+                // Done at once; the event is set too, but the count is already known.
+                result = got;
+            } else {
+                result = call.finish(_pipe.get());
+            }
+            if (!result) {
+                if (result.error() == ERROR_BROKEN_PIPE ||
+                    result.error() == ERROR_PIPE_NOT_CONNECTED) {
+                    return 0;
+                }
+                return failWithCode(result.error());
+            }
+            // A client's empty write arrives as an empty read; only a closed end means 0.
+            if (*result > 0 || want == 0) {
+                return static_cast<std::size_t>(*result);
+            }
+        }
+    }
+
+    Status writeAll(std::string_view data) override {
+        while (!data.empty()) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), kBufferSize));
+            OverlappedCall call(_writeEvent.get());
+            DWORD written = 0;
+            std::expected<DWORD, DWORD> result = 0;
+            if (WriteFile(_pipe.get(), data.data(), chunk, &written, call.get())) {
+                result = written;
+            } else {
+                result = call.finish(_pipe.get());
+            }
+            if (!result) {
+                return failWithCode(result.error());
+            }
+            data.remove_prefix(*result);
+        }
+        return {};
+    }
+
+private:
+    UniqueHandle _pipe;
+    UniqueHandle _readEvent;
+    UniqueHandle _writeEvent;
+};
+
+class NamedPipeListener final : public PipeListener {
+public:
+    NamedPipeListener(std::wstring name, SecurityDescriptor security, UniqueHandle firstInstance,
+                      UniqueHandle connectEvent, UniqueHandle closeEvent)
+        : _name(std::move(name)),
+          _security(std::move(security)),
+          _waiting(std::move(firstInstance)),
+          _connectEvent(std::move(connectEvent)),
+          _closeEvent(std::move(closeEvent)) {}
+
+    ~NamedPipeListener() override { close(); }
+
+    Result<std::unique_ptr<PipeConnection>> accept() override {
+        {
+            std::lock_guard lock(_mutex);
+            if (_closed) {
+                return closedError();
+            }
+            _accepting = true;
+        }
+        auto accepted = acceptOnce();
+        std::lock_guard lock(_mutex);
+        _accepting = false;
+        if (_closed) {
+            // close() left the waiting instance to this thread, which was still using it.
+            _waiting.reset();
+            if (accepted) {
+                return closedError();
+            }
+        }
+        return accepted;
+    }
+
+    void close() override {
+        std::lock_guard lock(_mutex);
+        _closed = true;
+        SetEvent(_closeEvent.get());
+        // With nobody waiting in accept() the name is released at once.
+        if (!_accepting) {
+            _waiting.reset();
+        }
+    }
+
+    static Result<UniqueHandle> createInstance(const std::wstring& name,
+                                               PSECURITY_DESCRIPTOR security, bool first) {
+        SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), security, FALSE};
+        DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED;
+        // The first instance must be new: if the name exists, another server holds it.
+        if (first) {
+            openMode |= FILE_FLAG_FIRST_PIPE_INSTANCE;
+        }
+        const DWORD pipeMode =
+            PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS;
+        UniqueHandle pipe(CreateNamedPipeW(name.c_str(), openMode, pipeMode,
+                                           PIPE_UNLIMITED_INSTANCES, kBufferSize, kBufferSize, 0,
+                                           &attributes));
+        if (!pipe) {
+            return failWithLastError();
+        }
+        return pipe;
+    }
+
+private:
+    static std::unexpected<Error> closedError() { return fail("the pipe listener is closed"); }
+
+    Result<std::unique_ptr<PipeConnection>> acceptOnce() {
+        for (;;) {
+            if (!_waiting) {
+                auto instance = createInstance(_name, _security.get(), false);
+                if (!instance) {
+                    return std::unexpected(instance.error());
+                }
+                _waiting = std::move(*instance);
+            }
+            auto connected = waitForClient();
+            if (!connected) {
+                return std::unexpected(connected.error());
+            }
+            if (*connected) {
+                break;
+            }
+        }
+        auto readEvent = makeEvent();
+        auto writeEvent = makeEvent();
+        if (!readEvent || !writeEvent) {
+            _waiting.reset();
+            return std::unexpected(!readEvent ? readEvent.error() : writeEvent.error());
+        }
+        UniqueHandle client = std::move(_waiting);
+        // The next instance exists before this client is handed out, so a client that
+        // comes now finds one and never sees the pipe as busy. If it cannot be made, the
+        // next accept() tries again and reports it.
+        if (auto next = createInstance(_name, _security.get(), false)) {
+            _waiting = std::move(*next);
+        }
+        return std::make_unique<NamedPipeConnection>(std::move(client), std::move(*readEvent),
+                                                     std::move(*writeEvent));
+    }
+
+    // True once a client is connected to the waiting instance; false when the instance
+    // was spent without one (the client left before it was accepted) and must be replaced.
+    Result<bool> waitForClient() {
+        OVERLAPPED overlapped{};
+        ResetEvent(_connectEvent.get());
+        overlapped.hEvent = _connectEvent.get();
+        if (ConnectNamedPipe(_waiting.get(), &overlapped)) {
+            return true;
+        }
+        DWORD error = GetLastError();
+        if (error == ERROR_IO_PENDING) {
+            std::array<HANDLE, 2> events{_connectEvent.get(), _closeEvent.get()};
+            const DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(events.size()),
+                                                      events.data(), FALSE, INFINITE);
+            DWORD ignored = 0;
+            if (woke != WAIT_OBJECT_0) {
+                const DWORD waitError = GetLastError();
+                // The call must be over before the OVERLAPPED on this stack goes away.
+                CancelIoEx(_waiting.get(), &overlapped);
+                GetOverlappedResult(_waiting.get(), &overlapped, &ignored, TRUE);
+                if (woke == WAIT_OBJECT_0 + 1) {
+                    return closedError();
+                }
+                return failWithCode(waitError);
+            }
+            if (GetOverlappedResult(_waiting.get(), &overlapped, &ignored, FALSE)) {
+                return true;
+            }
+            error = GetLastError();
+        }
+        // A client that connected between creation and ConnectNamedPipe is connected.
+        if (error == ERROR_PIPE_CONNECTED) {
+            return true;
+        }
+        // A client that connected and already left: this instance is spent.
+        if (error == ERROR_NO_DATA) {
+            _waiting.reset();
+            return false;
+        }
+        return failWithCode(error);
+    }
+
+    const std::wstring _name;
+    const SecurityDescriptor _security;
+    std::mutex _mutex;
+    bool _closed = false;
+    bool _accepting = false;
+    // The instance that waits for the next client. Touched by the accepting thread, and by
+    // close() only while no accept() runs.
+    UniqueHandle _waiting;
+    UniqueHandle _connectEvent;
+    UniqueHandle _closeEvent;
+};
+
+}  // namespace
+
+std::string defaultPipeName() {
+    return R"(\\.\pipe\zemora-vpn)";
+}
+
+Result<std::unique_ptr<PipeListener>> listenPipe(const std::string& name,
+                                                 const std::string& allowedUser) {
+    auto security = pipeSecurityFor(allowedUser);
+    if (!security) {
+        return std::unexpected(security.error());
+    }
+    const std::wstring wideName = toWide(name);
+    auto first = NamedPipeListener::createInstance(wideName, security->get(), true);
+    if (!first) {
+        return std::unexpected(first.error());
+    }
+    // Not every implementation of the pipe file system refuses a first instance for a name
+    // that is taken (Wine does not); the instance count tells it too. Another server's
+    // clients must never reach this one.
+    DWORD instances = 0;
+    if (!GetNamedPipeHandleStateW(first->get(), nullptr, &instances, nullptr, nullptr, nullptr,
+                                  0)) {
+        return failWithLastError();
+    }
+    if (instances > 1) {
+        return failWithCode(ERROR_ACCESS_DENIED);
+    }
+    auto connectEvent = makeEvent();
+    if (!connectEvent) {
+        return std::unexpected(connectEvent.error());
+    }
+    auto closeEvent = makeEvent();
+    if (!closeEvent) {
+        return std::unexpected(closeEvent.error());
+    }
+    return std::make_unique<NamedPipeListener>(wideName, std::move(*security), std::move(*first),
+                                               std::move(*connectEvent), std::move(*closeEvent));
+}
+
+}  // namespace zemora::platform

@@ -1,0 +1,143 @@
+// <windows.h> comes first: the other Win32 headers use its types.
+// clang-format off
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+// clang-format on
+
+#include <memory>
+#include <vector>
+
+#include "../path_text.h"
+#include "security.h"
+#include "system_error_win32.h"
+#include "unique_handle_win32.h"
+#include "wide_text_win32.h"
+
+namespace zemora::platform {
+
+namespace {
+
+// Full file access for LocalSystem and the Administrators, inherited by everything below,
+// and nothing from %ProgramData% above.
+constexpr wchar_t kStateDirSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+
+struct LocalFreeDeleter {
+    void operator()(void* memory) const { LocalFree(memory); }
+};
+
+Result<UniqueHandle> openOwnToken() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return failWithLastError();
+    }
+    return UniqueHandle(token);
+}
+
+// Token information classes have variable sizes: ask for the size, then for the data.
+Result<std::vector<std::byte>> tokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
+    DWORD size = 0;
+    GetTokenInformation(token, kind, nullptr, 0, &size);
+    if (size == 0) {
+        return failWithLastError();
+    }
+    std::vector<std::byte> buffer(size);
+    if (!GetTokenInformation(token, kind, buffer.data(), size, &size)) {
+        return failWithLastError();
+    }
+    return buffer;
+}
+
+}  // namespace
+
+Result<std::string> currentUserSID() {
+    auto token = openOwnToken();
+    if (!token) {
+        return std::unexpected(token.error());
+    }
+    auto user = tokenInformation(token->get(), TokenUser);
+    if (!user) {
+        return std::unexpected(user.error());
+    }
+    const auto* tokenUser = reinterpret_cast<const TOKEN_USER*>(user->data());
+    wchar_t* text = nullptr;
+    if (!ConvertSidToStringSidW(tokenUser->User.Sid, &text)) {
+        return failWithLastError();
+    }
+    std::unique_ptr<wchar_t, LocalFreeDeleter> owned(text);
+    return toUtf8(owned.get());
+}
+
+Result<bool> isElevated() {
+    auto token = openOwnToken();
+    if (!token) {
+        return std::unexpected(token.error());
+    }
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    if (!GetTokenInformation(token->get(), TokenElevation, &elevation, sizeof elevation, &size)) {
+        return failWithLastError();
+    }
+    return elevation.TokenIsElevated != 0;
+}
+
+Status lockDown(const std::filesystem::path& dir) {
+    PSECURITY_DESCRIPTOR parsed = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kStateDirSddl, SDDL_REVISION_1,
+                                                              &parsed, nullptr)) {
+        return fail("parsing state dir SDDL", systemError(GetLastError()));
+    }
+    std::unique_ptr<void, LocalFreeDeleter> descriptor(parsed);
+
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted)) {
+        return fail("reading state dir DACL", systemError(GetLastError()));
+    }
+    if (!present || dacl == nullptr) {
+        return fail("reading state dir DACL: the descriptor has no DACL");
+    }
+
+    // The owner of an object may always rewrite its DACL, so a directory that an ordinary
+    // user created ahead of the service would stay theirs to open up again; the
+    // Administrators group takes it over.
+    BYTE adminsBuffer[SECURITY_MAX_SID_SIZE];
+    DWORD adminsSize = sizeof adminsBuffer;
+    if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, adminsBuffer, &adminsSize)) {
+        return fail("reading state dir DACL", systemError(GetLastError()));
+    }
+
+    const std::string context = "securing " + pathText(dir);
+    // The handle names the directory entry itself, never what a link or junction points
+    // to; the checks below and the new security both apply to that one object, so the
+    // entry cannot be swapped for a link between the check and the change.
+    UniqueHandle handle(
+        CreateFileW(dir.c_str(), READ_CONTROL | WRITE_DAC | WRITE_OWNER,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle) {
+        return fail(context, systemError(GetLastError()));
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle.get(), &info)) {
+        return fail(context, systemError(GetLastError()));
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return fail(context + ": the path is a symbolic link or junction, not a directory");
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return fail(context + ": not a directory");
+    }
+
+    const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                                      PROTECTED_DACL_SECURITY_INFORMATION;
+    const DWORD status =
+        SetSecurityInfo(handle.get(), SE_FILE_OBJECT, what, adminsBuffer, nullptr, dacl, nullptr);
+    if (status != ERROR_SUCCESS) {
+        return fail(context, systemError(status));
+    }
+    return {};
+}
+
+}  // namespace zemora::platform

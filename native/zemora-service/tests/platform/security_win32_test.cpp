@@ -1,0 +1,230 @@
+// <windows.h> comes first: the other Win32 headers use its types.
+// clang-format off
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+#include <winioctl.h>
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "acl_entries_win32.h"
+#include "platform/security.h"
+#include "scratch_dir_win32.h"
+
+namespace zemora::platform {
+namespace {
+
+using test::AclEntry;
+
+constexpr int kInheritBoth = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+
+const std::vector<AclEntry>& stateDirEntries() {
+    static const std::vector<AclEntry> entries{
+        {ACCESS_ALLOWED_ACE_TYPE, kInheritBoth, FILE_ALL_ACCESS, "S-1-5-18"},
+        {ACCESS_ALLOWED_ACE_TYPE, kInheritBoth, FILE_ALL_ACCESS, "S-1-5-32-544"},
+    };
+    return entries;
+}
+
+TEST(SecurityTest, CurrentUserSidIsAStringSid) {
+    auto sid = currentUserSID();
+    ASSERT_TRUE(sid) << sid.error().text;
+    EXPECT_TRUE(std::regex_match(*sid, std::regex(R"(S-1-\d+(-\d+)+)"))) << *sid;
+    PSID parsed = nullptr;
+    ASSERT_TRUE(ConvertStringSidToSidW(std::wstring(sid->begin(), sid->end()).c_str(), &parsed));
+    EXPECT_TRUE(IsValidSid(parsed));
+    LocalFree(parsed);
+}
+
+TEST(SecurityTest, ElevationAgreesWithAnEnabledAdministratorsGroup) {
+    // With UAC an elevated token is the one whose Administrators group is enabled.
+    auto elevated = isElevated();
+    ASSERT_TRUE(elevated) << elevated.error().text;
+    BYTE admins[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof admins;
+    ASSERT_TRUE(CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, admins, &size));
+    BOOL member = FALSE;
+    ASSERT_TRUE(CheckTokenMembership(nullptr, admins, &member));
+    EXPECT_EQ(*elevated, member != FALSE);
+}
+
+constexpr char kNoDescriptors[] =
+    "this file system keeps no security descriptors (Wine derives them from Unix mode "
+    "bits), so the directory's DACL and owner cannot be read back";
+
+class LockDownTest : public ::testing::Test {
+protected:
+    std::filesystem::path makeDir(const wchar_t* name) {
+        const auto dir = _scratch.path() / name;
+        std::filesystem::create_directory(dir);
+        return dir;
+    }
+
+    test::ScratchDir _scratch;
+};
+
+// The cases that read the security back.
+class LockDownReadBackTest : public LockDownTest {
+protected:
+    void SetUp() override {
+        if (!test::fileSystemKeepsDescriptors(_scratch.path().native())) {
+            GTEST_SKIP() << kNoDescriptors;
+        }
+    }
+};
+
+TEST_F(LockDownReadBackTest, GivesTheDirectoryAProtectedDaclAndTheAdministratorsAsOwner) {
+    const auto dir = makeDir(L"Zemora");
+    const auto locked = lockDown(dir);
+    ASSERT_TRUE(locked) << locked.error().text;
+
+    test::ReadBack security;
+    test::readSecurity(dir.native(), security);
+    ASSERT_EQ(security.status, static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(test::sidText(security.owner), "S-1-5-32-544");
+    EXPECT_TRUE(security.daclProtected()) << "nothing may be inherited from the parent";
+    EXPECT_EQ(test::entriesOf(security.dacl), stateDirEntries());
+}
+
+TEST_F(LockDownReadBackTest, FilesCreatedAfterwardsInheritOnlyTheTwoEntries) {
+    const auto dir = makeDir(L"Zemora");
+    ASSERT_TRUE(lockDown(dir));
+    const auto file = dir / L"config.json";
+    std::ofstream(file) << "{}";
+
+    test::ReadBack security;
+    test::readSecurity(file.native(), security);
+    ASSERT_EQ(security.status, static_cast<DWORD>(ERROR_SUCCESS));
+    const std::vector<AclEntry> expected{
+        {ACCESS_ALLOWED_ACE_TYPE, INHERITED_ACE, FILE_ALL_ACCESS, "S-1-5-18"},
+        {ACCESS_ALLOWED_ACE_TYPE, INHERITED_ACE, FILE_ALL_ACCESS, "S-1-5-32-544"},
+    };
+    EXPECT_EQ(test::entriesOf(security.dacl), expected);
+}
+
+TEST_F(LockDownReadBackTest, ASecondLockDownLeavesTheSameSecurity) {
+    const auto dir = makeDir(L"Zemora");
+    ASSERT_TRUE(lockDown(dir));
+    const auto again = lockDown(dir);
+    ASSERT_TRUE(again) << again.error().text;
+    test::ReadBack security;
+    test::readSecurity(dir.native(), security);
+    EXPECT_EQ(test::entriesOf(security.dacl), stateDirEntries());
+}
+
+// Makes link a junction (mount point) to target, as mklink /J does.
+DWORD makeJunction(const std::filesystem::path& link, const std::filesystem::path& target) {
+    if (!CreateDirectoryW(link.c_str(), nullptr)) {
+        return GetLastError();
+    }
+    HANDLE handle = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return GetLastError();
+    }
+    const std::wstring substitute = L"\\??\\" + target.native();
+    const std::wstring print = target.native();
+    // REPARSE_DATA_BUFFER's mount-point form: tag, lengths, then both names, each ended by 0.
+    const USHORT substituteBytes = static_cast<USHORT>(substitute.size() * sizeof(wchar_t));
+    const USHORT printBytes = static_cast<USHORT>(print.size() * sizeof(wchar_t));
+    const USHORT pathBytes = substituteBytes + printBytes + 2 * sizeof(wchar_t);
+    std::vector<BYTE> buffer(8 + 8 + pathBytes);
+    auto put16 = [&](std::size_t at, USHORT value) { std::memcpy(&buffer[at], &value, 2); };
+    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(&buffer[0], &tag, 4);
+    put16(4, static_cast<USHORT>(8 + pathBytes));  // data length after the 8-byte header
+    put16(8, 0);                                   // substitute name offset
+    put16(10, substituteBytes);
+    put16(12, static_cast<USHORT>(substituteBytes + sizeof(wchar_t)));  // print name offset
+    put16(14, printBytes);
+    std::memcpy(&buffer[16], substitute.data(), substituteBytes);
+    std::memcpy(&buffer[16 + substituteBytes + sizeof(wchar_t)], print.data(), printBytes);
+    DWORD returned = 0;
+    const BOOL set =
+        DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, buffer.data(),
+                        static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
+    const DWORD error = set ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(handle);
+    return error;
+}
+
+DWORD makeDirectorySymlink(const std::filesystem::path& link, const std::filesystem::path& target) {
+    const DWORD flags = SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    return CreateSymbolicLinkW(link.c_str(), target.c_str(), flags) ? ERROR_SUCCESS
+                                                                    : GetLastError();
+}
+
+struct LinkCase {
+    const char* name;
+    DWORD (*make)(const std::filesystem::path& link, const std::filesystem::path& target);
+};
+
+class LockDownLinkTest : public LockDownTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LockDownLinkTest, RefusesTheLinkAndLeavesItsTargetAlone) {
+    const auto target = makeDir(L"elsewhere");
+    test::ReadBack before;
+    test::readSecurity(target.native(), before);
+    ASSERT_EQ(before.status, static_cast<DWORD>(ERROR_SUCCESS));
+
+    const auto link = _scratch.path() / L"Zemora";
+    const DWORD made = GetParam().make(link, target);
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    // Wine 8.0 has no junctions (ERROR_NOT_SUPPORTED) and its CreateSymbolicLinkW reports
+    // success without making anything; Windows without developer mode refuses symbolic
+    // links to unelevated callers. A link that does not exist cannot be refused.
+    if (made == ERROR_NOT_SUPPORTED || made == ERROR_PRIVILEGE_NOT_HELD ||
+        (made == ERROR_SUCCESS && attributes == INVALID_FILE_ATTRIBUTES)) {
+        GTEST_SKIP() << "this system cannot make a " << GetParam().name << " (error " << made
+                     << ")";
+    }
+    ASSERT_EQ(made, static_cast<DWORD>(ERROR_SUCCESS)) << "could not make the link";
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    ASSERT_NE(attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u)
+        << "the system does not show the link as a reparse point";
+
+    const auto locked = lockDown(link);
+    ASSERT_FALSE(locked) << "a link must not be secured in place of a directory";
+    const std::string prefix = "securing ";
+    EXPECT_EQ(locked.error().text.substr(0, prefix.size()), prefix) << locked.error().text;
+
+    test::ReadBack after;
+    test::readSecurity(target.native(), after);
+    EXPECT_EQ(test::sidText(after.owner), test::sidText(before.owner));
+    EXPECT_EQ(test::entriesOf(after.dacl), test::entriesOf(before.dacl));
+    RemoveDirectoryW(link.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LockDownLinkTest,
+                         ::testing::Values(LinkCase{"Junction", &makeJunction},
+                                           LinkCase{"DirectorySymlink", &makeDirectorySymlink}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(LockDownTest, RefusesAFile) {
+    const auto file = _scratch.path() / L"Zemora";
+    std::ofstream(file) << "not a directory";
+    const auto locked = lockDown(file);
+    ASSERT_FALSE(locked);
+    EXPECT_NE(locked.error().text.find("not a directory"), std::string::npos)
+        << locked.error().text;
+}
+
+TEST_F(LockDownTest, AMissingDirectoryFailsWithTheSystemsText) {
+    const auto missing = _scratch.path() / L"missing";
+    const auto locked = lockDown(missing);
+    ASSERT_FALSE(locked);
+    const std::string prefix = "securing " + missing.string() + ": ";
+    EXPECT_EQ(locked.error().text.substr(0, prefix.size()), prefix) << locked.error().text;
+    EXPECT_GT(locked.error().text.size(), prefix.size());
+}
+
+}  // namespace
+}  // namespace zemora::platform
