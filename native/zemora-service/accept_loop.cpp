@@ -1,7 +1,7 @@
 #include <exception>
-#include <thread>
 #include <utility>
 
+#include "connection_threads.h"
 #include "pipe.h"
 
 namespace zemora {
@@ -10,6 +10,7 @@ Status acceptClients(std::stop_token ctx, platform::PipeListener& listener,
                      std::shared_ptr<Tunnel> tunnel, Logf logf) {
     // Ending ctx closes the listener, which makes the blocked accept below fail.
     const std::stop_callback closeOnStop(ctx, [&listener] { listener.close(); });
+    ConnectionThreads threads;
     for (;;) {
         auto accepted = listener.accept();
         if (!accepted) {
@@ -20,14 +21,14 @@ Status acceptClients(std::stop_token ctx, platform::PipeListener& listener,
             continue;
         }
         try {
-            std::thread([conn = std::move(*accepted), tunnel, logf]() mutable {
+            threads.run([conn = std::move(*accepted), tunnel, logf]() mutable {
                 try {
                     handle(std::move(conn), *tunnel, logf);
                 } catch (const std::exception&) {
                     // Out of memory for one client's line: that client's connection is lost,
                     // the service goes on.
                 }
-            }).detach();
+            });
         } catch (const std::exception& e) {
             // No thread for this client: its connection is closed unanswered.
             logf(std::string("accept: cannot serve the client: ") + e.what());

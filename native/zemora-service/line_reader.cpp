@@ -5,18 +5,19 @@
 namespace zemora {
 
 LineReader::LineReader(platform::PipeConnection& connection)
-    : _connection(connection), _buffer(kInitialBuffer) {}
+    : _connection(connection),
+      _buffer(std::make_unique_for_overwrite<char[]>(kInitialBuffer)),
+      _capacity(kInitialBuffer) {}
 
 std::optional<std::string_view> LineReader::next() {
     for (;;) {
-        const auto begin = _buffer.begin();
-        const auto lf = std::find(begin + static_cast<std::ptrdiff_t>(_scanned),
-                                  begin + static_cast<std::ptrdiff_t>(_end), '\n');
-        if (lf != begin + static_cast<std::ptrdiff_t>(_end)) {
+        char* const begin = _buffer.get();
+        const auto lf = std::find(begin + _scanned, begin + _end, '\n');
+        if (lf != begin + _end) {
             const std::size_t lineStart = _start;
             const auto lineEnd = static_cast<std::size_t>(lf - begin);
             _start = _scanned = lineEnd + 1;
-            return std::string_view(_buffer.data() + lineStart, lineEnd - lineStart);
+            return std::string_view(begin + lineStart, lineEnd - lineStart);
         }
         _scanned = _end;
         if (_tooLong || _end - _start >= kMaxLine) {
@@ -30,19 +31,22 @@ std::optional<std::string_view> LineReader::next() {
             }
             const std::size_t lineStart = _start;
             _start = _scanned = _end;
-            return std::string_view(_buffer.data() + lineStart, _end - lineStart);
+            return std::string_view(begin + lineStart, _end - lineStart);
         }
         if (_start > 0) {
-            std::copy(_buffer.begin() + static_cast<std::ptrdiff_t>(_start),
-                      _buffer.begin() + static_cast<std::ptrdiff_t>(_end), _buffer.begin());
+            std::copy(begin + _start, begin + _end, begin);
             _end -= _start;
             _scanned -= _start;
             _start = 0;
         }
-        if (_end == _buffer.size()) {
-            _buffer.resize(std::min(_buffer.size() * 2, kMaxLine));
+        if (_end == _capacity) {
+            const std::size_t larger = std::min(_capacity * 2, kMaxLine);
+            auto grown = std::make_unique_for_overwrite<char[]>(larger);
+            std::copy(begin, begin + _end, grown.get());
+            _buffer = std::move(grown);
+            _capacity = larger;
         }
-        const auto got = _connection.read(std::span(_buffer.data() + _end, _buffer.size() - _end));
+        const auto got = _connection.read(std::span(_buffer.get() + _end, _capacity - _end));
         if (!got) {
             return std::nullopt;  // a failed read ends the connection; a partial line is lost
         }

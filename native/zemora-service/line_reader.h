@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "platform/pipe_listener.h"
 
@@ -29,7 +29,10 @@ public:
 
 private:
     platform::PipeConnection& _connection;
-    std::vector<char> _buffer;
+    // Left uninitialised: a client that waits, as most do between connecting and sending,
+    // keeps only the pages its bytes have touched resident, not the whole first buffer.
+    std::unique_ptr<char[]> _buffer;
+    std::size_t _capacity;
     std::size_t _start = 0;    // first byte of the line being read
     std::size_t _scanned = 0;  // bytes before this hold no line feed
     std::size_t _end = 0;      // end of the bytes read so far

@@ -20,8 +20,9 @@ Status serve(std::stop_token ctx, std::shared_ptr<Tunnel> tunnel, const std::str
              Logf logf);
 
 // serve's accept loop over a listener that is already open: each client gets a thread of its
-// own running handle(). The threads are detached and share ownership of the tunnel and the
-// log function, so a client still connected when serving ends cannot outlive them.
+// own running handle() (ConnectionThreads; a thread is reused once its client has gone). The
+// threads are detached and share ownership of the tunnel and the log function, so a client
+// still connected when serving ends cannot outlive them.
 Status acceptClients(std::stop_token ctx, platform::PipeListener& listener,
                      std::shared_ptr<Tunnel> tunnel, Logf logf);
 

@@ -50,9 +50,25 @@ std::size_t validSequenceLength(const std::string& text, std::size_t at) {
     return 0;
 }
 
+// Printable ASCII that goes out as it is.
+bool isPlain(unsigned char c) {
+    return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+}
+
 void appendEscaped(std::string& out, const std::string& text) {
+    out.reserve(out.size() + text.size() + 2);
     out += '"';
     for (std::size_t at = 0; at < text.size();) {
+        // Log lines are mostly plain text: copy such runs whole rather than byte by byte.
+        std::size_t plainEnd = at;
+        while (plainEnd < text.size() && isPlain(static_cast<unsigned char>(text[plainEnd]))) {
+            ++plainEnd;
+        }
+        if (plainEnd > at) {
+            out.append(text, at, plainEnd - at);
+            at = plainEnd;
+            continue;
+        }
         const auto c = static_cast<unsigned char>(text[at]);
         if (c < 0x80) {
             switch (c) {
@@ -119,7 +135,15 @@ std::string encodeJsonString(const std::string& text) {
 }
 
 std::string Response::encode() const {
-    std::string out = ok ? "{\"ok\":true" : "{\"ok\":false";
+    // One allocation for the usual reply: the fixed keys, and each string with its quotes
+    // and comma (escapes may still grow it).
+    std::size_t expected = 64 + error.size();
+    for (const auto& line : log) {
+        expected += line.size() + 3;
+    }
+    std::string out;
+    out.reserve(expected);
+    out += ok ? "{\"ok\":true" : "{\"ok\":false";
     if (!error.empty()) {
         out += ",\"error\":";
         appendEscaped(out, error);
