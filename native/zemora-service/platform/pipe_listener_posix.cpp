@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -23,6 +24,18 @@ namespace zemora::platform {
 namespace {
 
 constexpr const char* kDefaultSocketPath = "/run/zemora-vpn.sock";
+constexpr int kOutOfResourcesPauseMs = 100;
+
+// Every client holds a descriptor (and a thread) while it is connected. A system service
+// starts with a soft limit of 1024 open files, which would refuse clients beyond about a
+// thousand; the hard limit (far higher under systemd) is what the service may use.
+void raiseOpenFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
 
 std::optional<sockaddr_un> socketAddress(const std::string& path) {
     sockaddr_un address{};
@@ -124,7 +137,15 @@ public:
                     errno == ECONNABORTED) {
                     continue;
                 }
-                return std::unexpected(lastErrnoError());
+                const int err = errno;
+                if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
+                    // The client stays queued and poll() would report it again at once:
+                    // pause (close() still ends the pause) so the caller's retries do not
+                    // spin and flood the log until a descriptor is free.
+                    pollfd wake{_wakeRead.get(), POLLIN, 0};
+                    ::poll(&wake, 1, kOutOfResourcesPauseMs);
+                }
+                return std::unexpected(errnoError(err));
             }
             ucred peer{};
             socklen_t length = sizeof peer;
@@ -209,6 +230,7 @@ Result<std::unique_ptr<PipeListener>> listenPipe(const std::string& name,
     if (!allowed) {
         return fail("invalid user id \"" + allowedUser + "\"");
     }
+    raiseOpenFileLimit();
     const auto address = socketAddress(name);
     if (!address) {
         return std::unexpected(errnoError(ENAMETOOLONG));

@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -273,6 +275,68 @@ TEST_F(PipeListenerTest, ReadsWhatTheClientSentAndSeesItsEnd) {
     char reply[32] = {};
     EXPECT_EQ(::recv(client, reply, sizeof reply, 0), 12);
     EXPECT_STREQ(reply, "{\"ok\":true}\n");
+    ::close(client);
+}
+
+// Sets the soft limit of open files for the test's span and restores the old limits after.
+class OpenFileLimit {
+public:
+    OpenFileLimit() { ::getrlimit(RLIMIT_NOFILE, &_saved); }
+    ~OpenFileLimit() { ::setrlimit(RLIMIT_NOFILE, &_saved); }
+    OpenFileLimit(const OpenFileLimit&) = delete;
+    OpenFileLimit& operator=(const OpenFileLimit&) = delete;
+
+    static bool setSoft(rlim_t soft) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = soft;
+        return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }
+    static rlimit current() {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        return limit;
+    }
+    const rlimit& saved() const { return _saved; }
+
+private:
+    rlimit _saved{};
+};
+
+TEST_F(PipeListenerTest, ListeningRaisesTheOpenFileLimitToTheHardLimit) {
+    const OpenFileLimit restore;
+    if (restore.saved().rlim_max <= 256) {
+        GTEST_SKIP() << "the hard limit leaves nothing to raise";
+    }
+    ASSERT_TRUE(OpenFileLimit::setSoft(256));
+    ASSERT_TRUE(listen());
+    EXPECT_EQ(OpenFileLimit::current().rlim_cur, restore.saved().rlim_max);
+}
+
+TEST_F(PipeListenerTest, OutOfDescriptorsTheClientWaitsQueuedUntilOneIsFree) {
+    auto& listener = listen();
+    ASSERT_TRUE(listener);
+    const OpenFileLimit restore;
+    const int client = connectTo(path);
+    ASSERT_GE(client, 0);
+    // The lowest free descriptor becomes the limit: the next one accept() needs is refused.
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    ::close(probe);
+    ASSERT_TRUE(OpenFileLimit::setSoft(static_cast<rlim_t>(probe)));
+
+    const auto refused = listener->accept();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text, "Too many open files");
+
+    ASSERT_TRUE(OpenFileLimit::setSoft(restore.saved().rlim_cur));
+    auto connection = listener->accept();
+    ASSERT_TRUE(connection) << "the client was kept in the queue";
+    ASSERT_EQ(::send(client, "x", 1, 0), 1);
+    char byte = 0;
+    auto got = (*connection)->read(std::span(&byte, 1));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, 1u);
     ::close(client);
 }
 
