@@ -71,7 +71,8 @@ int main(int argc, char** argv) try {
     for (int i = 0; i < kConnections; ++i) {
         connections.emplace_back(service.socketPath());
     }
-    const MemoryFigures busy = settledAt(service.pid(), idle.threads + kConnections);
+    // One thread per connection beside the accept thread.
+    const MemoryFigures busy = settledAt(service.pid(), 1 + kConnections);
     report.note("with " + std::to_string(kConnections) + " idle connections: " + describe(busy));
     report.note("each idle connection: " +
                 std::to_string((busy.rssKib - idle.rssKib) / kConnections) + " KiB resident");

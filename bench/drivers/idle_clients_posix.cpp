@@ -91,13 +91,16 @@ int main(int argc, char** argv) try {
     for (int i = 0; i < clients; ++i) {
         idle.emplace_back(service.socketPath());
     }
-    // Give the service time to take up every connection (one thread each), as far as it can.
+    const double connectMs = microsecondsSince(connecting) / 1000;
+    // The service serves each connection on a thread of its own, beside its accept thread;
+    // give it time to take up every one, as far as it can.
     MemoryFigures loaded = memoryOf(service.pid());
-    for (int tries = 0; tries < 200 && loaded.threads < before.threads + clients; ++tries) {
+    for (int tries = 0; tries < 200 && loaded.threads < 1 + clients; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         loaded = memoryOf(service.pid());
     }
     report.note("connected " + std::to_string(clients) + " idle clients in " +
+                std::to_string(static_cast<int>(connectMs)) + " ms, all taken up after " +
                 std::to_string(static_cast<int>(microsecondsSince(connecting) / 1000)) +
                 " ms; the service runs " + std::to_string(loaded.threads) + " threads (" +
                 std::to_string(before.threads) + " before)");

@@ -15,6 +15,7 @@
 #include "latency.h"
 #include "options.h"
 #include "process.h"
+#include "process_figures.h"
 #include "report.h"
 #include "scratch_dir.h"
 #include "service_host.h"
@@ -67,19 +68,37 @@ std::vector<double> exchanges(const std::string& socket, int clients, int perCli
     return all;
 }
 
-void measure(Report& report, const std::string& service, const std::string& baseline, int clients,
-             int samples) {
-    const int perClientPerBlock = std::max(1, samples / clients / kBlocks);
-    std::vector<double> serviceTimes;
-    std::vector<double> baselineTimes;
-    for (int block = 0; block < kBlocks; ++block) {
-        auto s = exchanges(service, clients, perClientPerBlock);
-        serviceTimes.insert(serviceTimes.end(), s.begin(), s.end());
-        auto b = exchanges(baseline, clients, perClientPerBlock);
-        baselineTimes.insert(baselineTimes.end(), b.begin(), b.end());
+// One side of the comparison: where it listens, its process, and what it has measured.
+struct Side {
+    std::string socket;
+    int pid;
+    std::vector<double> times{};
+    double cpuSeconds = 0;
+
+    void block(int clients, int perClient) {
+        const double cpuBefore = cpuSecondsOf(pid);
+        auto more = exchanges(socket, clients, perClient);
+        cpuSeconds += cpuSecondsOf(pid) - cpuBefore;
+        times.insert(times.end(), more.begin(), more.end());
     }
+    double cpuMicrosecondsPerExchange() const {
+        return cpuSeconds * 1e6 / static_cast<double>(times.size());
+    }
+};
+
+void measure(Report& report, Side service, Side baseline, int clients, int samples) {
+    const int perClientPerBlock = std::max(1, samples / clients / kBlocks);
+    for (int block = 0; block < kBlocks; ++block) {
+        service.block(clients, perClientPerBlock);
+        baseline.block(clients, perClientPerBlock);
+    }
+    auto& serviceTimes = service.times;
+    auto& baselineTimes = baseline.times;
     const std::string who = std::to_string(clients) + (clients == 1 ? " client" : " clients");
     report.note(who + ": " + std::to_string(serviceTimes.size()) + " exchanges each");
+    // CPU time drifts less with the machine's load than latency does.
+    report.ratio("server CPU per exchange, " + who, service.cpuMicrosecondsPerExchange(),
+                 baseline.cpuMicrosecondsPerExchange(), "us");
     report.ratioTarget("status p50, " + who, percentile(serviceTimes, 50),
                        percentile(baselineTimes, 50), "us", 1.5);
     report.ratioTarget("status p99, " + who, percentile(serviceTimes, 99),
@@ -125,8 +144,10 @@ int main(int argc, char** argv) try {
     exchanges(service.socketPath(), 4, 50);
     exchanges(baselineSocket, 4, 50);
 
-    measure(report, service.socketPath(), baselineSocket, 1, samples);
-    measure(report, service.socketPath(), baselineSocket, 32, samples);
+    const Side serviceSide{.socket = service.socketPath(), .pid = service.pid()};
+    const Side baselineSide{.socket = baselineSocket, .pid = baseline.pid()};
+    measure(report, serviceSide, baselineSide, 1, samples);
+    measure(report, serviceSide, baselineSide, 32, samples);
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "status-round-trip: %s\n", e.what());

@@ -18,7 +18,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
         }
         // Nanoseconds per iteration, whatever unit the console shows.
         const double ns =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+            run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
         _times[name.substr(0, open)][name.substr(open + 2, close - open - 2)] = ns;
     }
 }
@@ -31,8 +31,9 @@ void RatioReporter::Finalize() {
         if (service == sides.end() || baseline == sides.end()) {
             continue;
         }
-        std::printf("ratio  %s: %.2fx (%.0f ns vs baseline %.0f ns per iteration)\n", what.c_str(),
-                    service->second / baseline->second, service->second, baseline->second);
+        std::printf("ratio  %s: %.2fx (%.0f ns vs baseline %.0f ns CPU per iteration)\n",
+                    what.c_str(), service->second / baseline->second, service->second,
+                    baseline->second);
     }
     std::fflush(stdout);
 }

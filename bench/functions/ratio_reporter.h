@@ -9,8 +9,9 @@
 namespace zemora::bench {
 
 // Console output as usual, then one ratio line per case: a benchmark named "CASE [service]"
-// is divided by the one named "CASE [baseline]" of the same run (mean real time per
-// iteration), since only ratios carry over between runs on a shared machine.
+// is divided by the one named "CASE [baseline]" of the same run, since only ratios carry
+// over between runs on a shared machine. The functions run on one thread, so their CPU time
+// per iteration is compared: it drifts less than wall time when other work loads the machine.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override;
