@@ -25,6 +25,9 @@ zemora_wine_prefix() {
     WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
     wineserver -w || true
   fi
+  # One persistent server for the whole run: ctest starts a Wine process per test, and
+  # without it each start pays for a new wineserver.
+  wineserver -p >/dev/null 2>&1 || true
 }
 
 # Ends every Wine process of the project's prefix.
