@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+// The account models of the backend API: the account status `Me` and the replies of the
+// account, log-in and e-mail code requests. Each is read from JSON by `fromJson`, which
+// throws MalformedReplyException when a required key is missing or of the wrong type.
+
+enum class SubscriptionStatus { active, expired, disabled, none, unknown };
+
+// "ACTIVE", "EXPIRED", "DISABLED", "NONE" exactly (case matters); anything else is unknown.
+SubscriptionStatus subscriptionStatusFromText(const std::optional<QString>& text);
+
+// The device slots of the account.
+struct MeDevices {
+    int count = 0;
+    int limit = 5;
+    // Whether the device id sent with the request is registered; none when the backend
+    // does not say.
+    std::optional<bool> thisDeviceRegistered = {};
+
+    static MeDevices fromJson(const QJsonObject& json, const QString& path);
+    friend bool operator==(const MeDevices&, const MeDevices&) = default;
+};
+
+// The free plan: a data allowance per period.
+struct MeFreePlan {
+    bool active = false;
+    // End of the current period; the epoch when the backend gives none or no valid time.
+    QDateTime periodEnd = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    qint64 byteLimit = 0;
+    qint64 bytesUsed = 0;
+
+    // The period has ended, so the plan can be claimed again.
+    bool renewable(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+    // The allowance is used up while the period still runs.
+    bool exhausted(const QDateTime& now = QDateTime::currentDateTimeUtc()) const;
+
+    static MeFreePlan fromJson(const QJsonObject& json, const QString& path);
+    friend bool operator==(const MeFreePlan&, const MeFreePlan&) = default;
+};
+
+// The account status, reply of GET /api/me and part of several other replies.
+struct Me {
+    SubscriptionStatus status = SubscriptionStatus::unknown;
+    // End of the paid subscription.
+    std::optional<QDateTime> expireAt = {};
+    bool hasRecoveryEmail = false;
+    std::optional<MeDevices> devices = {};
+    std::optional<MeFreePlan> freePlan = {};
+
+    // Whether the account may connect: a paid subscription or an active free plan.
+    bool entitled() const;
+
+    static Me fromJson(const QJsonObject& json, const QString& path = QStringLiteral("me"));
+    friend bool operator==(const Me&, const Me&) = default;
+};
+
+struct AccountCreated {
+    QString accountNumber = {};
+    Me me = {};
+    friend bool operator==(const AccountCreated&, const AccountCreated&) = default;
+};
+
+// Reply of the two requests that mail a code.
+struct OtpStart {
+    QString requestId = {};
+    int resendAfterSec = 60;
+
+    static OtpStart fromJson(const QJsonObject& json, const QString& path = {});
+    friend bool operator==(const OtpStart&, const OtpStart&) = default;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+#include "api/account_models.h"
+
+// The models of the service endpoints: server locations, devices, the free plan link, app
+// updates and the outcome of a prepaid code. `fromJson` throws MalformedReplyException
+// when a required key is missing or of the wrong type.
+
+// One server location.
+struct ServerInfo {
+    QString id = {};
+    QString country = {};
+    QString city = {};
+    QStringList protocols = {};
+
+    // The country's flag as two regional-indicator characters when `country` is exactly
+    // two capital letters A-Z, else the globe U+1F310.
+    QString flagEmoji() const;
+
+    static ServerInfo fromJson(const QJsonObject& json, const QString& path);
+    friend bool operator==(const ServerInfo&, const ServerInfo&) = default;
+};
+
+// One registered device of the account.
+struct DeviceInfo {
+    QString id = {};
+    QString name = {};
+    QDateTime createdAt = {};
+    QDateTime lastSeenAt = {};
+    bool thisDevice = false;
+
+    static DeviceInfo fromJson(const QJsonObject& json, const QString& path);
+    friend bool operator==(const DeviceInfo&, const DeviceInfo&) = default;
+};
+
+struct DevicesResponse {
+    QList<DeviceInfo> devices = {};
+    int limit = 5;
+
+    static DevicesResponse fromJson(const QJsonObject& json);
+    friend bool operator==(const DevicesResponse&, const DevicesResponse&) = default;
+};
+
+// Where the user claims the free plan (a bot link the app opens).
+struct FreePlanStart {
+    QUrl link = {};
+
+    static FreePlanStart fromJson(const QJsonObject& json);
+    friend bool operator==(const FreePlanStart&, const FreePlanStart&) = default;
+};
+
+// The latest published build of the app.
+struct AppUpdateInfo {
+    QString version = {};
+    int buildNumber = 0;
+    // Path (or full address) of the installer file.
+    QString apkPath = {};
+    std::optional<QString> zsyncPath = {};
+    // Hexadecimal SHA-256 digest of the installer, lower case.
+    QString sha256 = {};
+    // Builds below it must update.
+    int minSupportedBuild = 1;
+
+    static AppUpdateInfo fromJson(const QJsonObject& json);
+    friend bool operator==(const AppUpdateInfo&, const AppUpdateInfo&) = default;
+};
+
+struct RedeemOutcome {
+    int months = 0;
+    Me me = {};
+
+    static RedeemOutcome fromJson(const QJsonObject& json);
+    friend bool operator==(const RedeemOutcome&, const RedeemOutcome&) = default;
+};

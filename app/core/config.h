@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QUrl>
+#include <stdexcept>
+
+// The app's build-time settings. The backend origin and the IP-echo address may be
+// overridden at start through the environment, for development and tests; nothing else
+// is configurable.
+class AppConfig {
+public:
+    // Origin of the backend API; the website lives on the same origin.
+    QUrl bffBaseUrl;
+    // Public service that answers a GET with the caller's address as plain text.
+    QUrl ipEchoUrl;
+    QUrl telegramChannelUrl;
+
+    static constexpr const char* bffBaseUrlVariable = "ZEMORA_BFF_BASE_URL";
+    static constexpr const char* ipEchoUrlVariable = "ZEMORA_IP_ECHO_URL";
+
+    // The values compiled into this build.
+    static AppConfig builtIn();
+
+    // The built-in values with the overrides found in `environment` applied. An override
+    // that is set but is not an http(s) address throws AppConfigError: starting against
+    // the production backend because of a typo would be worse than not starting.
+    static AppConfig load(
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+};
+
+class AppConfigError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};

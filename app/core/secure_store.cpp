@@ -1,0 +1,3 @@
+#include "core/secure_store.h"
+
+SecureStore::~SecureStore() = default;

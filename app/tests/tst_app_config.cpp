@@ -1,0 +1,90 @@
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include "core/config.h"
+
+class AppConfigTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void builtInAddressesAreHttps() {
+        const AppConfig config = AppConfig::builtIn();
+        QCOMPARE(config.bffBaseUrl.scheme(), QStringLiteral("https"));
+        QVERIFY(!config.bffBaseUrl.host().isEmpty());
+        QCOMPARE(config.ipEchoUrl.scheme(), QStringLiteral("https"));
+        QVERIFY(!config.ipEchoUrl.host().isEmpty());
+        QVERIFY(config.telegramChannelUrl.isValid());
+        QVERIFY(!config.telegramChannelUrl.isEmpty());
+    }
+
+    void environmentOverrides_data() {
+        QTest::addColumn<QString>("bffVariable");
+        QTest::addColumn<QString>("ipEchoVariable");
+        QTest::addColumn<QUrl>("expectedBff");
+        QTest::addColumn<QUrl>("expectedIpEcho");
+
+        const AppConfig builtIn = AppConfig::builtIn();
+        const QUrl local(QStringLiteral("http://127.0.0.1:8080"));
+        const QUrl localEcho(QStringLiteral("http://127.0.0.1:8080/ip"));
+        QTest::newRow("nothing set")
+            << QString() << QString() << builtIn.bffBaseUrl << builtIn.ipEchoUrl;
+        QTest::newRow("backend only")
+            << local.toString() << QString() << local << builtIn.ipEchoUrl;
+        QTest::newRow("echo only")
+            << QString() << localEcho.toString() << builtIn.bffBaseUrl << localEcho;
+        QTest::newRow("both") << local.toString() << localEcho.toString() << local << localEcho;
+        QTest::newRow("blank counts as unset")
+            << QStringLiteral("  ") << QString() << builtIn.bffBaseUrl << builtIn.ipEchoUrl;
+    }
+
+    void environmentOverrides() {
+        QFETCH(QString, bffVariable);
+        QFETCH(QString, ipEchoVariable);
+        QFETCH(QUrl, expectedBff);
+        QFETCH(QUrl, expectedIpEcho);
+
+        QProcessEnvironment environment;
+        if (!bffVariable.isNull()) {
+            environment.insert(QStringLiteral("ZEMORA_BFF_BASE_URL"), bffVariable);
+        }
+        if (!ipEchoVariable.isNull()) {
+            environment.insert(QStringLiteral("ZEMORA_IP_ECHO_URL"), ipEchoVariable);
+        }
+        const AppConfig config = AppConfig::load(environment);
+        QCOMPARE(config.bffBaseUrl, expectedBff);
+        QCOMPARE(config.ipEchoUrl, expectedIpEcho);
+        QCOMPARE(config.telegramChannelUrl, AppConfig::builtIn().telegramChannelUrl);
+    }
+
+    void unusableOverrideIsRefused_data() {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+
+        QTest::newRow("no scheme")
+            << QStringLiteral("ZEMORA_BFF_BASE_URL") << QStringLiteral("127.0.0.1:8080");
+        QTest::newRow("other scheme")
+            << QStringLiteral("ZEMORA_BFF_BASE_URL") << QStringLiteral("ftp://example.org");
+        QTest::newRow("no host") << QStringLiteral("ZEMORA_IP_ECHO_URL")
+                                 << QStringLiteral("http://");
+        QTest::newRow("not an address")
+            << QStringLiteral("ZEMORA_IP_ECHO_URL") << QStringLiteral("http://exa mple.org");
+    }
+
+    void unusableOverrideIsRefused() {
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+
+        QProcessEnvironment environment;
+        environment.insert(variable, value);
+        try {
+            AppConfig::load(environment);
+            QFAIL("the override was accepted");
+        } catch (const AppConfigError& error) {
+            // The message must point at the setting to fix.
+            QVERIFY2(QString::fromUtf8(error.what()).contains(variable), error.what());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(AppConfigTest)
+#include "tst_app_config.moc"
