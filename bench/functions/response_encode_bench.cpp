@@ -47,8 +47,27 @@ void baselineStatusReply(benchmark::State& state) {
     }
 }
 
+// Where the service's time goes: the copy of the ring, and the encoding alone.
+void snapshotOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        auto lines = fullRing().snapshot();
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
+void encodeOnly(benchmark::State& state) {
+    const zemora::Response response{
+        .ok = true, .running = true, .pid = 4242, .log = fullRing().snapshot()};
+    for (auto _ : state) {
+        auto line = response.encode();
+        benchmark::DoNotOptimize(line);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(snapshotOnly)->Name("status reply, 40 log lines: snapshot alone");
+BENCHMARK(encodeOnly)->Name("status reply, 40 log lines: encoding alone");
 BENCHMARK(serviceStatusReply)->Name("status reply, 40 log lines [service]");
 BENCHMARK(baselineStatusReply)->Name("status reply, 40 log lines [baseline]");
 

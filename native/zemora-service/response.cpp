@@ -1,5 +1,6 @@
 #include "response.h"
 
+#include <array>
 #include <cstddef>
 
 namespace zemora {
@@ -50,9 +51,20 @@ std::size_t validSequenceLength(const std::string& text, std::size_t at) {
     return 0;
 }
 
-// Printable ASCII that goes out as it is.
+// Which bytes go out as they are: printable ASCII but the quote, the backslash and the three
+// characters that are escaped for HTML. A table, because every byte of every log line of a
+// status reply is looked up here.
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) {
+        plain[static_cast<std::size_t>(c)] =
+            c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+    }
+    return plain;
+}();
+
 bool isPlain(unsigned char c) {
-    return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+    return kPlain[c];
 }
 
 void appendEscaped(std::string& out, const std::string& text) {
