@@ -40,7 +40,10 @@ std::optional<std::string_view> LineReader::next() {
             _start = 0;
         }
         if (_end == _capacity) {
-            const std::size_t larger = std::min(_capacity * 2, kMaxLine);
+            // A line that outgrows the first buffer is a start request with a large
+            // configuration: go to the limit at once, rather than copy the line through every
+            // size in between. The pages beyond what has arrived stay untouched.
+            const std::size_t larger = kMaxLine;
             auto grown = std::make_unique_for_overwrite<char[]>(larger);
             std::copy(begin, begin + _end, grown.get());
             _buffer = std::move(grown);

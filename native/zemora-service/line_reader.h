@@ -10,8 +10,8 @@
 namespace zemora {
 
 // Splits what a client sends into request lines. The buffer starts at 64 KiB and grows to
-// the 4 MiB limit; a line that does not fit in the limit with its line feed ends the reading
-// as soon as the limit is reached, so it is never held whole.
+// the 4 MiB limit when a line needs more; a line that does not fit in the limit with its line feed
+// ends the reading as soon as the limit is reached, so it is never held whole.
 class LineReader {
 public:
     static constexpr std::size_t kInitialBuffer = 64 * 1024;
