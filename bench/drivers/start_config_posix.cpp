@@ -5,6 +5,7 @@
 // does not overlap the next measurement.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 
 #include "latency.h"
 #include "options.h"
+#include "process_figures.h"
 #include "report.h"
 #include "scratch_dir.h"
 #include "service_host.h"
@@ -49,6 +51,13 @@ void waitTunnelEnded(const std::string& socket) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     throw std::runtime_error("the stand-in tunnel did not exit");
+}
+
+double threadCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double timedFileWrite(const std::string& path, const std::string& bytes) {
@@ -91,12 +100,21 @@ int main(int argc, char** argv) try {
 
     std::vector<double> starts;
     std::vector<double> writes;
+    double serviceCpu = 0;
+    double writeCpu = 0;
     for (int round = 0; round < rounds; ++round) {
+        const double serviceCpuBefore = cpuSecondsOf(service.pid());
         starts.push_back(timedStart(service.socketPath(), request));
+        serviceCpu += cpuSecondsOf(service.pid()) - serviceCpuBefore;
         waitTunnelEnded(service.socketPath());
+        const double writeCpuBefore = threadCpuSeconds();
         writes.push_back(timedFileWrite(baselineFile, config));
+        writeCpu += threadCpuSeconds() - writeCpuBefore;
     }
     report.note(std::to_string(rounds) + " starts and as many file writes");
+    // CPU time drifts less with the machine's load than wall time does.
+    report.ratio("CPU per start (service process)", serviceCpu * 1e6 / rounds,
+                 writeCpu * 1e6 / rounds, "us");
     report.ratioTarget("start p50", percentile(starts, 50), percentile(writes, 50), "us", 3.0);
     report.ratio("start p90", percentile(starts, 90), percentile(writes, 90), "us");
     return 0;
