@@ -19,7 +19,9 @@ class ConnectionThreads {
 public:
     using Job = std::move_only_function<void()>;
 
-    static constexpr std::size_t kMaxIdle = 64;
+    // Enough that a burst of 32 clients at once reuses threads; ~13 KiB resident each,
+    // for at most kIdleTime after the burst.
+    static constexpr std::size_t kMaxIdle = 32;
     static constexpr std::chrono::milliseconds kIdleTime{30000};
 
     explicit ConnectionThreads(std::size_t maxIdle = kMaxIdle,
