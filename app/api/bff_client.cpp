@@ -88,20 +88,22 @@ QCoro::Task<> BffClient::clearIdentity() {
 }
 
 QCoro::Task<std::optional<QString>> BffClient::_ensureDeviceId() {
+    // Copies: QCoro 0.8 moves from a non-const lvalue given to co_return, which would
+    // empty the member.
     if (deviceId_) {
-        co_return deviceId_;
+        co_return std::optional<QString>(deviceId_);
     }
     // A store that cannot give or keep the id only costs the X-Device-Id header; the next
     // call tries again.
     try {
         deviceId_ = co_await store_.read(_deviceIdKey);
         if (deviceId_) {
-            co_return deviceId_;
+            co_return std::optional<QString>(deviceId_);
         }
         const QString made = newDeviceId();
         co_await store_.write(_deviceIdKey, made);
         deviceId_ = made;
-        co_return deviceId_;
+        co_return std::optional<QString>(made);
     } catch (...) {
         deviceId_.reset();
     }

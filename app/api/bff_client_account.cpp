@@ -10,7 +10,9 @@ namespace {
 // White space and hyphens are how people group the number; anything else is left for the
 // backend to judge.
 QString normaliseAccountNumber(const QString& number) {
-    static const QRegularExpression separators(QStringLiteral("[\\s-]"));
+    // Unicode-aware, so that a no-break space pasted with the number goes too.
+    static const QRegularExpression separators(QStringLiteral("[\\s-]"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
     QString normalised = number;
     normalised.remove(separators);
     return normalised;

@@ -54,7 +54,8 @@ QCoro::Task<> BffClient::downloadAppUpdate(QString address, QString targetFile,
     // Only the body of a successful reply goes to the file; an error body stays in the
     // reply for the error.
     const auto drain = [&] {
-        if (!writeError.isEmpty() ||
+        // An aborted reply (time-out, write error) is closed and has nothing more to give.
+        if (!writeError.isEmpty() || !reply->isOpen() ||
             !isSuccessStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute))) {
             return;
         }

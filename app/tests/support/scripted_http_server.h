@@ -83,8 +83,9 @@ private:
     void sendPiece(QTcpSocket* socket, const ScriptedReply& reply, int index);
     void finish(QTcpSocket* socket, const ScriptedReply& reply);
 
-    QTcpServer server_;
     QQueue<ScriptedReply> replies_;
     QList<RecordedRequest> requests_;
     QHash<QTcpSocket*, QByteArray> buffers_;
+    // Last, so that it goes first: its sockets report their end to the members above.
+    QTcpServer server_;
 };
