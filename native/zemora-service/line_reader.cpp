@@ -1,6 +1,7 @@
 #include "line_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zemora {
 
@@ -12,10 +13,11 @@ LineReader::LineReader(platform::PipeConnection& connection)
 std::optional<std::string_view> LineReader::next() {
     for (;;) {
         char* const begin = _buffer.get();
-        const auto lf = std::find(begin + _scanned, begin + _end, '\n');
-        if (lf != begin + _end) {
+        // memchr: a 4 MiB start request is scanned whole, and std::find goes byte by byte.
+        const void* lf = std::memchr(begin + _scanned, '\n', _end - _scanned);
+        if (lf != nullptr) {
             const std::size_t lineStart = _start;
-            const auto lineEnd = static_cast<std::size_t>(lf - begin);
+            const auto lineEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
             _start = _scanned = lineEnd + 1;
             return std::string_view(begin + lineStart, lineEnd - lineStart);
         }

@@ -1,11 +1,19 @@
 #include "ring.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
 namespace zemora {
 namespace {
+
+// The first line feed in [begin, end), or end. memchr: this scan runs over every byte the
+// tunnel program prints, and std::find does not use the library's vectorised search.
+const char* findLineFeed(const char* begin, const char* end) {
+    const void* found = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+}
 
 std::string withoutCarriageReturn(const char* begin, const char* end) {
     if (end != begin && *(end - 1) == '\r') {
@@ -62,8 +70,8 @@ void RingBuffer::drain(std::unique_ptr<platform::ReadStream> stream) {
         used += *got;
         const char* lineStart = buffer.data();
         const char* end = buffer.data() + used;
-        for (const char* lf = std::find(scanFrom, end, '\n'); lf != end;
-             lf = std::find(lineStart, end, '\n')) {
+        for (const char* lf = findLineFeed(scanFrom, end); lf != end;
+             lf = findLineFeed(lineStart, end)) {
             add(withoutCarriageReturn(lineStart, lf));
             lineStart = lf + 1;
         }
