@@ -22,8 +22,9 @@ Result<std::filesystem::path> stateDirPath();
 // Creates dir and any missing parents, readable by the owner only (0700 on Linux).
 Status createPrivateDirectories(const std::filesystem::path& dir);
 
-// Creates or truncates path and writes bytes (0600 on Linux; on Windows the state
-// directory's inherited DACL protects it).
+// Creates or truncates path and writes bytes (0600 on Linux; on Windows a new file takes
+// the place of the old one, so that the state directory's inherited DACL protects it and
+// not whatever DACL an older file carried).
 Status writePrivateFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace zemora::platform
