@@ -1,0 +1,3 @@
+#include "core/clock.h"
+
+Clock::~Clock() = default;

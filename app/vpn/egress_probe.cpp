@@ -1,0 +1,39 @@
+#include "vpn/egress_probe.h"
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <memory>
+
+EgressProbe::EgressProbe(QUrl ipEchoUrl, std::chrono::milliseconds timeout)
+    : ipEchoUrl_(std::move(ipEchoUrl)), timeout_(timeout) {}
+
+QCoro::Task<std::optional<QString>> EgressProbe::probe() const {
+    // A client of its own for each probe: connections kept from before the tunnel came up
+    // (or went down) would take the old route.
+    QNetworkAccessManager network;
+    network.setAutoDeleteReplies(false);
+    QNetworkRequest request(ipEchoUrl_);
+    request.setTransferTimeout(int(timeout_.count()));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    const std::unique_ptr<QNetworkReply> reply(network.get(request));
+    co_await reply.get();
+    // Errors below 200 are the transport's (refused, timed out, aborted); from 200 on Qt
+    // names HTTP statuses, whose body is still the answer.
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool transportFailed =
+        (error != QNetworkReply::NoError && error < 200) || error == QNetworkReply::ProtocolFailure;
+    if (transportFailed || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
+        co_return std::nullopt;
+    }
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString address = QString(decoder.decode(reply->readAll())).trimmed();
+    if (decoder.hasError() || address.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return address;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QJsonObject>
+#include <QObject>
+
+#include "vpn/vpn_status.h"
+
+// The app's single point of control over the tunnel. Everything that happens is reported
+// through statusChanged; an event reaches only the receivers connected at that moment.
+class VpnEngine : public QObject {
+    Q_OBJECT
+
+public:
+    ~VpnEngine() override;
+
+    // True when the tunnel can be driven; throws otherwise.
+    virtual QCoro::Task<bool> prepare() = 0;
+    // Completes once the request was handled; the outcome arrives as events. Never throws.
+    virtual QCoro::Task<> start(QJsonObject config) = 0;
+    // Completes once the request was handled. Never throws.
+    virtual QCoro::Task<> stop() = 0;
+
+signals:
+    // The status stream.
+    void statusChanged(const VpnStatus& status);
+
+protected:
+    explicit VpnEngine(QObject* parent = nullptr);
+};
