@@ -1,0 +1,224 @@
+#include "state/vpn_notifier.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QPointer>
+
+#include "api/bff_client.h"
+#include "api/bff_exceptions.h"
+#include "core/secure_store.h"
+#include "vpn/vpn_engine.h"
+
+namespace {
+
+QString jsonText(const QJsonValue& value) {
+    // A value on its own, escaped as JSON: the writer takes only arrays and objects whole.
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+}  // namespace
+
+VpnNotifier::VpnNotifier(VpnEngine& engine, BffClient& client, SecureStore& store, QObject* parent)
+    : QObject(parent), _engine(engine), _client(client), store_(store) {
+    // Connected to this object, so the subscription ends when the holder goes.
+    QObject::connect(&_engine, &VpnEngine::statusChanged, this, &VpnNotifier::_onStatus);
+    _restoreSelection();
+}
+
+QString VpnNotifier::storedServer(const ServerInfo& server) {
+    // Written by hand for the key order: the JSON writer sorts keys.
+    return QStringLiteral("{\"id\":") + jsonText(server.id) + QStringLiteral(",\"country\":") +
+           jsonText(server.country) + QStringLiteral(",\"city\":") + jsonText(server.city) +
+           QStringLiteral(",\"protocols\":") +
+           QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(server.protocols))
+                                 .toJson(QJsonDocument::Compact)) +
+           QLatin1Char('}');
+}
+
+QString VpnNotifier::errorCode(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NoNodesAvailableException&) {
+        return QStringLiteral("no_nodes_available");
+    } catch (const DeviceLimitReachedException&) {
+        return QStringLiteral("device_limit_reached");
+    } catch (const ThrottledException& throttled) {
+        return QStringLiteral("throttled:") + QString::number(throttled.retryAfterSec());
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+QCoro::Task<> VpnNotifier::_restoreSelection() {
+    const QPointer<VpnNotifier> self(this);
+    std::optional<QString> adblock;
+    std::optional<QString> server;
+    try {
+        adblock = co_await store_.read(adblockEnabledKey);
+        server = co_await store_.read(selectedServerKey);
+    } catch (...) {
+        // Unreadable storage leaves the defaults.
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    bool serverInvalid = false;
+    _restored(adblock, server, serverInvalid);
+    if (serverInvalid) {
+        try {
+            co_await store_.remove(selectedServerKey);
+        } catch (...) {
+            // The next start tries again; the choice is automatic meanwhile.
+        }
+    }
+}
+
+void VpnNotifier::_restored(std::optional<QString> adblock, std::optional<QString> server,
+                            bool& serverInvalid) {
+    if (adblock == QStringLiteral("1")) {
+        _change({.adblockEnabled = true});
+    }
+    if (!server) {
+        return;
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(server->toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        serverInvalid = true;
+        return;
+    }
+    try {
+        _setState(withServer(state_, ServerInfo::fromJson(document.object(), selectedServerKey)));
+    } catch (const std::exception&) {
+        serverInvalid = true;
+    }
+}
+
+QCoro::Task<> VpnNotifier::connect() {
+    switch (state_.stage) {
+        case VpnStage::connecting:
+        case VpnStage::disconnecting:
+            // An operation is under way.
+        case VpnStage::connected:
+        case VpnStage::verifying:
+        case VpnStage::noInternet:
+            // The tunnel is already up.
+            co_return;
+        case VpnStage::disconnected:
+        case VpnStage::error:
+            break;
+    }
+    // Set before the first wait: this is what turns away repeated taps.
+    _change({.stage = VpnStage::connecting, .clearError = true});
+
+    std::exception_ptr failure;
+    try {
+        std::optional<QJsonObject> config;
+        bool unregistered = false;
+        try {
+            config = co_await _client.subscription(
+                state_.adblockEnabled,
+                state_.server ? std::optional<QString>(state_.server->id) : std::nullopt);
+        } catch (const DeviceNotRegisteredException&) {
+            unregistered = true;
+        }
+        if (unregistered) {
+            co_await _client.registerDevice();
+            config = co_await _client.subscription(
+                state_.adblockEnabled,
+                state_.server ? std::optional<QString>(state_.server->id) : std::nullopt);
+        }
+        const bool ready = co_await _engine.prepare();
+        if (!ready) {
+            _setStage(VpnStage::disconnected);
+            co_return;
+        }
+        co_await _engine.start(*config);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        _fail(failure);
+    }
+}
+
+QCoro::Task<> VpnNotifier::disconnect() {
+    if (state_.stage == VpnStage::disconnected) {
+        co_return;
+    }
+    _setStage(VpnStage::disconnecting);
+    std::exception_ptr failure;
+    try {
+        co_await _engine.stop();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        _fail(failure);
+    }
+}
+
+QCoro::Task<> VpnNotifier::selectServer(std::optional<ServerInfo> server) {
+    _setState(withServer(state_, server));
+    try {
+        if (server) {
+            co_await store_.write(selectedServerKey, storedServer(*server));
+        } else {
+            co_await store_.remove(selectedServerKey);
+        }
+    } catch (...) {
+        // The choice holds for this run even when it could not be stored.
+    }
+}
+
+QCoro::Task<> VpnNotifier::setAdblock(bool enabled) {
+    _change({.adblockEnabled = enabled});
+    try {
+        co_await store_.write(adblockEnabledKey,
+                              enabled ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (...) {
+        // The flag holds for this run even when it could not be stored.
+    }
+}
+
+void VpnNotifier::_onStatus(const VpnStatus& status) {
+    VpnUiStateChange change;
+    change.stage = status.stage;
+    if (status.egressIp) {
+        change.egressIp = status.egressIp;
+    } else {
+        change.clearEgressIp = true;
+    }
+    if (status.stage == VpnStage::error) {
+        change.error = status.message;
+        change.clearError = !status.message;
+    } else {
+        change.clearError = true;
+    }
+    _change(change);
+}
+
+void VpnNotifier::_setState(const VpnUiState& state) {
+    if (state == state_) {
+        return;
+    }
+    state_ = state;
+    emit stateChanged(state_);
+}
+
+void VpnNotifier::_change(const VpnUiStateChange& change) {
+    _setState(state_.copyWith(change));
+}
+
+void VpnNotifier::_setStage(VpnStage stage) {
+    _change({.stage = stage});
+}
+
+void VpnNotifier::_fail(std::exception_ptr failure) {
+    _change({.stage = VpnStage::error, .error = errorCode(failure)});
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <QObject>
+#include <exception>
+#include <optional>
+
+#include "api/service_models.h"
+#include "state/vpn_ui_state.h"
+
+class BffClient;
+class SecureStore;
+class VpnEngine;
+struct VpnStatus;
+
+// The holder of the tunnel's state for the screens. It fetches a tunnel configuration from
+// the backend, hands it to the engine, and from then on follows the engine's events. The
+// server choice and the ad-blocking flag survive restarts in the secure store.
+//
+// No operation fails towards its caller: every failure ends in stage `error` with a code or
+// a message in `error`.
+class VpnNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString selectedServerKey = QStringLiteral("selected_server");
+    static inline const QString adblockEnabledKey = QStringLiteral("adblock_enabled");
+
+    // Starts restoring the stored choices without waiting for them.
+    VpnNotifier(VpnEngine& engine, BffClient& client, SecureStore& store,
+                QObject* parent = nullptr);
+
+    const VpnUiState& state() const { return state_; }
+
+    QCoro::Task<> connect();
+    QCoro::Task<> disconnect();
+    // The choice applies to the next connection; none means the backend chooses.
+    QCoro::Task<> selectServer(std::optional<ServerInfo> server);
+    QCoro::Task<> setAdblock(bool enabled);
+
+    // The stored form of a server: compact JSON with "id", "country", "city", "protocols".
+    static QString storedServer(const ServerInfo& server);
+    // The `error` value for a failure of connect or disconnect.
+    static QString errorCode(std::exception_ptr failure);
+
+signals:
+    void stateChanged(const VpnUiState& state);
+
+private:
+    QCoro::Task<> _restoreSelection();
+    void _onStatus(const VpnStatus& status);
+    // Kept out of the coroutines: GCC 12 destroys the members of an aggregate initialised
+    // inside a coroutine body twice.
+    void _setState(const VpnUiState& state);
+    void _change(const VpnUiStateChange& change);
+    void _setStage(VpnStage stage);
+    void _fail(std::exception_ptr failure);
+    void _restored(std::optional<QString> adblock, std::optional<QString> server,
+                   bool& serverInvalid);
+
+    VpnEngine& _engine;
+    BffClient& _client;
+    SecureStore& store_;
+    VpnUiState state_;
+};

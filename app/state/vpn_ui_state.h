@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <optional>
+
+#include "api/service_models.h"
+#include "vpn/vpn_stage.h"
+
+// What copyWith changes; a field left empty keeps its value. The clear flags set that field
+// to none and win over a value given with them.
+struct VpnUiStateChange {
+    std::optional<VpnStage> stage = std::nullopt;
+    std::optional<QString> egressIp = std::nullopt;
+    std::optional<QString> error = std::nullopt;
+    std::optional<bool> adblockEnabled = std::nullopt;
+    bool clearEgressIp = false;
+    bool clearError = false;
+};
+
+// The tunnel as the screens see it; replaced whole on every change.
+struct VpnUiState {
+    VpnStage stage = VpnStage::disconnected;
+    // The public address from the last `connected` event.
+    std::optional<QString> egressIp = std::nullopt;
+    // The chosen location; none means the backend chooses.
+    std::optional<ServerInfo> server = std::nullopt;
+    // Ad blocking is requested for the next connection.
+    bool adblockEnabled = false;
+    // An error code ("no_nodes_available", "device_limit_reached", "throttled:<seconds>") or
+    // a message shown as it stands; set together with stage `error`.
+    std::optional<QString> error = std::nullopt;
+
+    // Never changes `server`; see withServer.
+    VpnUiState copyWith(const VpnUiStateChange& change) const;
+    friend bool operator==(const VpnUiState&, const VpnUiState&) = default;
+};
+Q_DECLARE_METATYPE(VpnUiState)
+
+// `state` with another server and every other field kept.
+VpnUiState withServer(const VpnUiState& state, std::optional<ServerInfo> server);
