@@ -1,0 +1,47 @@
+#include "state/locale_controller.h"
+
+#include <QPointer>
+
+#include "core/secure_store.h"
+
+LocaleController::LocaleController(SecureStore& store, QObject* parent)
+    : QObject(parent), store_(store) {
+    _load();
+}
+
+QCoro::Task<> LocaleController::_load() {
+    const QPointer<LocaleController> self(this);
+    std::optional<QString> stored;
+    try {
+        stored = co_await store_.read(localeOverrideKey);
+    } catch (...) {
+        // An unreadable store leaves the system language.
+    }
+    if (!self) {
+        co_return;
+    }
+    loaded_ = true;
+    if (stored && !chosenDuringLoad_) {
+        publish(stored);
+    }
+}
+
+QCoro::Task<> LocaleController::set(std::optional<QString> languageCode) {
+    if (!loaded_) {
+        chosenDuringLoad_ = true;
+    }
+    publish(languageCode);
+    if (languageCode) {
+        co_await store_.write(localeOverrideKey, *languageCode);
+    } else {
+        co_await store_.remove(localeOverrideKey);
+    }
+}
+
+void LocaleController::publish(std::optional<QString> languageCode) {
+    if (languageCode == locale_) {
+        return;
+    }
+    locale_ = std::move(languageCode);
+    emit localeChanged();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "api/service_models.h"
+#include "core/clock.h"
+#include "core/config.h"
+#include "state/app_version.h"
+#include "state/async_value.h"
+
+class BffClient;
+class LocaleController;
+class SecureStore;
+class VpnEngine;
+class VpnNotifier;
+
+// The app's shared objects and state holders. Each is built the first time it is read and
+// the same one is handed to every later reader; nothing is built before it is needed. Made
+// once by the entry point and passed down; tests make their own with their own store,
+// clock, engine and backend address.
+class Providers {
+public:
+    using EngineFactory = std::function<std::unique_ptr<VpnEngine>()>;
+
+    // Without `engineFactory` the platform's engine is made (createPlatformVpnEngine).
+    Providers(SecureStore& store, Clock& clock, AppConfig config, EngineFactory engineFactory = {},
+              AppInfo appInfo = appInfoOfThisBuild());
+    Providers(const Providers&) = delete;
+    Providers& operator=(const Providers&) = delete;
+    ~Providers();
+
+    BffClient& bffClient();
+    VpnEngine& vpnEngine();
+    VpnNotifier& vpn();
+    LocaleController& locale();
+    // The server locations; computed on first watch, again when invalidated.
+    AsyncValue<QList<ServerInfo>>& servers();
+    AsyncValue<QString>& appVersion();
+
+    SecureStore& secureStore() { return store_; }
+    Clock& clock() { return clock_; }
+
+private:
+    SecureStore& store_;
+    Clock& clock_;
+    AppConfig config_;
+    EngineFactory engineFactory_;
+    AppInfo appInfo_;
+
+    // Declared in build order, so that each goes before what it was built from.
+    std::unique_ptr<BffClient> bffClient_;
+    std::unique_ptr<VpnEngine> vpnEngine_;
+    std::unique_ptr<VpnNotifier> vpn_;
+    std::unique_ptr<LocaleController> locale_;
+    std::unique_ptr<AsyncValue<QList<ServerInfo>>> servers_;
+    std::unique_ptr<AsyncValue<QString>> appVersion_;
+};
