@@ -21,6 +21,17 @@ void sendTooSoon(httplib::Response& res, std::string_view reason, int retryAfter
     sendError(res, 429, reason, {{"retryAfterSec", retryAfterSec}});
 }
 
+void setEmptyBody(httplib::Response& res, const std::string& contentType) {
+    if (!contentType.empty()) {
+        res.set_content(std::string(), contentType);
+    }
+    // 1xx, 204 and 304 answers never carry a body nor its length.
+    bool bodyAllowed = res.status >= 200 && res.status != 204 && res.status != 304;
+    if (bodyAllowed && !res.has_header("Content-Length")) {
+        res.set_header("Content-Length", "0");
+    }
+}
+
 std::optional<nlohmann::json> readJsonObject(const httplib::Request& req, httplib::Response& res,
                                              bool emptyIsObject) {
     if (emptyIsObject && req.body.find_first_not_of(" \t\r\n") == std::string::npos) {

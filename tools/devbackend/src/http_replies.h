@@ -20,6 +20,11 @@ void sendError(httplib::Response& res, int status, std::string_view reason,
 // A 429 that says how long to wait, in the body and in Retry-After.
 void sendTooSoon(httplib::Response& res, std::string_view reason, int retryAfterSec);
 
+// Sets an empty body that still ends the answer on a kept-alive connection: the server
+// library leaves Content-Length out when the body is empty, and a client that keeps the
+// connection open would then wait for more until its time-out.
+void setEmptyBody(httplib::Response& res, const std::string& contentType);
+
 // The request body as a JSON object. An empty body counts as {} when emptyIsObject is set.
 // Otherwise, or when the body is not a JSON object, answers 400 and returns none.
 std::optional<nlohmann::json> readJsonObject(const httplib::Request& req, httplib::Response& res,

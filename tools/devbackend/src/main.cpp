@@ -3,9 +3,12 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <variant>
 
 #include "account_routes.h"
@@ -15,6 +18,7 @@
 #include "email_routes.h"
 #include "event_log.h"
 #include "http_replies.h"
+#include "listen_socket.h"
 #include "options.h"
 #include "plan_routes.h"
 #include "router.h"
@@ -35,6 +39,7 @@ void configureServer(httplib::Server& server, EventLog& log) {
     // Delayed answers hold a worker each, so keep enough for a test's parallel requests.
     server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     server.set_payload_max_length(kMaxRequestBody);
+    server.set_socket_options(exclusiveListenSocketOptions);
     server.set_logger([&log](const httplib::Request& req, const httplib::Response& res) {
         log.line(req.method + " " + req.target + " " + std::to_string(res.status));
     });
@@ -87,14 +92,22 @@ int main(int argc, char** argv) {
 
     EventLog log(std::cout);
     BackendState state(log, BackendSettings{options.otp, options.update});
-    httplib::Server server;
-    configureServer(server, log);
-    installRoutes(server, state);
-    onTerminationSignal([&server] { server.stop(); });
+    // Shared with the signal thread, which may outlive main's scope by a moment.
+    auto server = std::make_shared<httplib::Server>();
+    configureServer(*server, log);
+    installRoutes(*server, state);
+    onTerminationSignal([server] {
+        // The signal can come between binding and the accept loop's start, when stop() would
+        // do nothing yet.
+        while (!server->is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        server->stop();
+    });
 
     int port = options.port;
-    bool bound = port == 0 ? (port = server.bind_to_any_port(options.host)) > 0
-                           : server.bind_to_port(options.host, port);
+    bool bound = port == 0 ? (port = server->bind_to_any_port(options.host)) > 0
+                           : server->bind_to_port(options.host, port);
     if (!bound) {
         std::cerr << "zemora-devbackend: cannot listen on " << options.host << ":" << options.port
                   << "\n";
@@ -108,7 +121,7 @@ int main(int argc, char** argv) {
     log.line("listening on http://" + shownHost + ":" + std::to_string(port));
     state.seed();
 
-    bool served = server.listen_after_bind();
+    bool served = server->listen_after_bind();
     log.line(served ? "stopped" : "the server failed");
     return served ? 0 : 1;
 }

@@ -44,6 +44,10 @@ void download(BackendState& state, const httplib::Request& req, httplib::Respons
             });
         return;
     }
+    if (bytes->empty()) {
+        setEmptyBody(res, kInstallerType);
+        return;
+    }
     res.set_content_provider(
         bytes->size(), kInstallerType,
         [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
