@@ -1,7 +1,10 @@
 // Devices: registration against the limit of five, the list, removal, and the device check
 // of the servers and subscription endpoints.
 
+#include <future>
+#include <map>
 #include <regex>
+#include <vector>
 
 #include "backend_test.h"
 
@@ -25,6 +28,25 @@ TEST_F(DeviceFlow, RegistersUpToFiveDevicesThenAnswersLimitReached) {
     EXPECT_EQ(sixth.json.value("message", ""), "device_limit_reached");
     EXPECT_EQ(sixth.json.value("limit", 0), 5);
     EXPECT_EQ(get("/api/me", auth(account.token)).json["devices"]["count"], 5);
+}
+
+TEST_F(DeviceFlow, SimultaneousRegistrationsNeverPassTheLimit) {
+    auto account = createAccount();
+    std::vector<std::future<Reply>> replies;
+    for (int n = 1; n <= 10; ++n) {
+        replies.push_back(std::async(std::launch::async, [this, &account, n] {
+            return post("/api/devices", {{"deviceId", deviceId(n)}},
+                        auth(account.token, deviceId(n)));
+        }));
+    }
+
+    std::map<int, int> statuses;
+    for (auto& reply : replies) {
+        ++statuses[reply.get().status];
+    }
+
+    EXPECT_EQ(statuses, (std::map<int, int>{{201, 5}, {409, 5}}));
+    EXPECT_EQ(get("/api/devices", auth(account.token)).json["devices"].size(), 5u);
 }
 
 TEST_F(DeviceFlow, RegisteringAKnownDeviceAgainSucceedsEvenAtTheLimit) {
