@@ -15,7 +15,8 @@ add_library(zemora_windows_pipe STATIC
 target_include_directories(zemora_windows_pipe PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_compile_features(zemora_windows_pipe PUBLIC cxx_std_20)
 if(WIN32)
-    # advapi32: the server's token and SID, checked before a request is sent.
+    # advapi32: the pipe object's owner and the SIDs it is compared with, checked before a
+    # request is sent.
     target_link_libraries(zemora_windows_pipe PUBLIC advapi32)
     target_compile_definitions(zemora_windows_pipe PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN
                                                            NOMINMAX)

@@ -15,14 +15,17 @@ namespace zemora {
 // Unix socket named by $ZEMORA_PIPE (for development and tests), else /run/zemora-vpn.sock.
 std::string defaultServicePipeName();
 
-// The account the service runs as, in the form the platform names accounts: LocalSystem's
-// SID "S-1-5-18" on Windows, root's uid "0" on Linux.
+// Whom the client accepts as the channel's server, in the form the platform names accounts.
+// On Windows the accepted owners of the pipe object, SIDs separated by ';': LocalSystem
+// (S-1-5-18), which the service runs as, and BUILTIN\Administrators (S-1-5-32-544), which
+// owns the pipe of a debug host run from an elevated prompt; an ordinary user can create an
+// object owned by neither. On Linux root's uid "0", the server's uid.
 std::string defaultServiceAccount();
 
 // One blocking exchange. request is the complete JSON text of one request, without a line
-// end. Before anything is sent, the channel's server must run as serviceAccount: any local
-// user can create a channel of that name before the service does, and a start request
-// carries the tunnel configuration.
+// end. Before anything is sent, the channel's server must be accepted by serviceAccount (see
+// defaultServiceAccount): any local user can create a channel of that name before the service
+// does, and a start request carries the tunnel configuration.
 //
 // Returns every byte read, up to and including the chunk that held the reply's line feed
 // (bytes after the line feed in that chunk included); decoding them is the caller's. Throws

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 // After windows.h, whose declarations it needs.
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "windows_pipe.h"
@@ -21,7 +23,9 @@ namespace zemora {
 namespace {
 
 constexpr const char* kDefaultPipeName = R"(\\.\pipe\zemora-vpn)";
-constexpr const char* kLocalSystemSid = "S-1-5-18";
+// LocalSystem, which the service runs as, and BUILTIN\Administrators, which owns the objects
+// of an elevated administrator's processes (the debug host run from an elevated prompt).
+constexpr const char* kServiceOwners = "S-1-5-18;S-1-5-32-544";
 constexpr DWORD kReadChunk = 8192;
 // How long a client waits for a pipe instance when all of them are busy.
 constexpr DWORD kBusyWaitMs = 3000;
@@ -89,40 +93,38 @@ OwnedHandle openChannel(const std::string& pipeName) {
     throw serviceUnreachable(firstError);
 }
 
-// The user of the process that holds the pipe's server end. Zero when it is the account
-// asked for, otherwise the code to report; a server that cannot be identified is refused.
-DWORD checkServerAccount(HANDLE pipe, const std::string& account) {
-    ULONG serverPid = 0;
-    if (!GetNamedPipeServerProcessId(pipe, &serverPid)) {
-        return GetLastError();
+// The owner of the pipe object, read through the client's own handle. An unelevated client
+// cannot open a LocalSystem service's process or token, but it can always read the owner of
+// an object it has opened; and an ordinary user cannot create an object owned by LocalSystem
+// or by the Administrators group. Zero when the owner is one of `owners` (SIDs separated by
+// ';'), otherwise the code to report; an owner that cannot be read is refused.
+DWORD checkPipeOwner(HANDLE pipe, const std::string& owners) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR rawDescriptor = nullptr;
+    const DWORD read = GetSecurityInfo(pipe, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                       nullptr, nullptr, nullptr, &rawDescriptor);
+    if (read != ERROR_SUCCESS) {
+        return read;
     }
-    const OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, serverPid));
-    if (!process.valid()) {
-        return GetLastError();
+    const std::unique_ptr<void, LocalFreeDeleter> descriptor(rawDescriptor);
+    if (owner == nullptr) {
+        return ERROR_ACCESS_DENIED;
     }
-    HANDLE rawToken = nullptr;
-    if (!OpenProcessToken(process.get(), TOKEN_QUERY, &rawToken)) {
-        return GetLastError();
+    std::string_view rest = owners;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find(';'), rest.size());
+        const std::string accepted(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        PSID rawAccepted = nullptr;
+        if (accepted.empty() || !ConvertStringSidToSidW(toWide(accepted).c_str(), &rawAccepted)) {
+            continue;
+        }
+        const std::unique_ptr<void, LocalFreeDeleter> acceptedSid(rawAccepted);
+        if (EqualSid(owner, acceptedSid.get())) {
+            return ERROR_SUCCESS;
+        }
     }
-    const OwnedHandle token(rawToken);
-    DWORD size = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    if (size == 0) {
-        return GetLastError();
-    }
-    // TOKEN_USER holds pointers; new[] of a pointer-sized type keeps them aligned.
-    auto buffer = std::make_unique<std::uintptr_t[]>(size / sizeof(std::uintptr_t) + 1);
-    if (!GetTokenInformation(token.get(), TokenUser, buffer.get(), size, &size)) {
-        return GetLastError();
-    }
-    const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.get());
-
-    PSID rawExpected = nullptr;
-    if (!ConvertStringSidToSidW(toWide(account).c_str(), &rawExpected)) {
-        return GetLastError();
-    }
-    const std::unique_ptr<void, LocalFreeDeleter> expected(rawExpected);
-    return EqualSid(user->User.Sid, expected.get()) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return ERROR_ACCESS_DENIED;
 }
 
 void writeLine(HANDLE pipe, std::string_view request) {
@@ -171,13 +173,13 @@ std::string defaultServicePipeName() {
 }
 
 std::string defaultServiceAccount() {
-    return kLocalSystemSid;
+    return kServiceOwners;
 }
 
 std::string rpcSync(const std::string& pipeName, std::string_view request,
                     const std::string& serviceAccount) {
     const OwnedHandle pipe = openChannel(pipeName);
-    if (const DWORD refused = checkServerAccount(pipe.get(), serviceAccount);
+    if (const DWORD refused = checkPipeOwner(pipe.get(), serviceAccount);
         refused != ERROR_SUCCESS) {
         throw serviceUnreachable(refused);
     }
