@@ -32,9 +32,10 @@ void BackendState::reset() {
 }
 
 void logRelease(EventLog& log, const UpdateRelease& release) {
-    log.line("update " + release.spec.version + " (" + std::to_string(release.spec.buildNumber) +
-             ") published for " + release.spec.platform + ": /downloads/" + release.fileName +
-             ", " + std::to_string(release.bytes->size()) + " bytes, sha256 " + release.sha256);
+    log.line("update " + release.manifest.version + " (" +
+             std::to_string(release.manifest.buildNumber) + ") published for " +
+             release.manifest.platform + ": /downloads/" + release.fileName + ", " +
+             std::to_string(release.bytes->size()) + " bytes, sha256 " + release.sha256);
 }
 
 }  // namespace zemora::devbackend

@@ -20,7 +20,7 @@ namespace zemora::devbackend {
 struct BackendSettings {
     OtpSettings otp;
     // Published at start and after every reset; none leaves the update check at 404.
-    std::optional<UpdateSpec> initialUpdate;
+    std::optional<UpdateManifest> initialUpdate;
     std::size_t journalCapacity = 200;
 };
 

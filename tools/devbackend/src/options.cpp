@@ -161,20 +161,20 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
         return std::string("--update-min-build and --update-size need --update-version");
     }
     if (updateVersion) {
-        UpdateSpec spec;
-        spec.version = *updateVersion;
+        UpdateManifest manifest;
+        manifest.version = *updateVersion;
         auto asInt = [](long long v) { return v > 0 && v <= INT32_MAX ? static_cast<int>(v) : 0; };
-        spec.buildNumber = asInt(*updateBuild);
+        manifest.buildNumber = asInt(*updateBuild);
         if (updateMinBuild) {
-            spec.minSupportedBuild = asInt(*updateMinBuild);
+            manifest.minSupportedBuild = asInt(*updateMinBuild);
         }
         if (updateSize) {
-            spec.sizeBytes = static_cast<std::size_t>(*updateSize);
+            manifest.sizeBytes = static_cast<std::size_t>(*updateSize);
         }
-        if (auto problem = updateSpecProblem(spec); !problem.empty()) {
+        if (auto problem = updateManifestProblem(manifest); !problem.empty()) {
             return "update: " + problem;
         }
-        options.update = spec;
+        options.update = manifest;
     }
     return options;
 }

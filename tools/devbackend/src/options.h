@@ -17,7 +17,7 @@ struct Options {
     bool allowNonLoopback = false;
     bool help = false;
     OtpSettings otp;
-    std::optional<UpdateSpec> update;
+    std::optional<UpdateManifest> update;
 };
 
 // The command line's meaning, or the text of what is wrong with it.

@@ -72,7 +72,7 @@ void publishUpdate(BackendState& state, const httplib::Request& req, httplib::Re
     if (!body) {
         return;
     }
-    UpdateSpec spec;
+    UpdateManifest manifest;
     std::optional<long long> build, minBuild, size;
     if (!optionalInteger(*body, "build", build, res) ||
         !optionalInteger(*body, "minSupportedBuild", minBuild, res) ||
@@ -85,10 +85,10 @@ void publishUpdate(BackendState& state, const httplib::Request& req, httplib::Re
         return;
     }
     constexpr long long kIntMax = std::numeric_limits<int>::max();
-    spec.version = *version;
-    spec.buildNumber = *build > 0 && *build <= kIntMax ? static_cast<int>(*build) : 0;
+    manifest.version = *version;
+    manifest.buildNumber = *build > 0 && *build <= kIntMax ? static_cast<int>(*build) : 0;
     if (minBuild) {
-        spec.minSupportedBuild =
+        manifest.minSupportedBuild =
             *minBuild > 0 && *minBuild <= kIntMax ? static_cast<int>(*minBuild) : 0;
     }
     if (size) {
@@ -96,16 +96,16 @@ void publishUpdate(BackendState& state, const httplib::Request& req, httplib::Re
             sendError(res, 400, "invalid_update", {{"detail", "sizeBytes must not be negative"}});
             return;
         }
-        spec.sizeBytes = static_cast<std::size_t>(*size);
+        manifest.sizeBytes = static_cast<std::size_t>(*size);
     }
     if (auto platform = textField(*body, "platform")) {
-        spec.platform = *platform;
+        manifest.platform = *platform;
     }
-    if (auto problem = updateSpecProblem(spec); !problem.empty()) {
+    if (auto problem = updateManifestProblem(manifest); !problem.empty()) {
         sendError(res, 400, "invalid_update", {{"detail", problem}});
         return;
     }
-    auto release = state.updates.publish(spec);
+    auto release = state.updates.publish(manifest);
     logRelease(state.log, release);
     sendJson(res, 200, release.latestAnswer());
 }

@@ -6,49 +6,49 @@
 
 namespace zemora::devbackend {
 
-std::string updateSpecProblem(const UpdateSpec& spec) {
+std::string updateManifestProblem(const UpdateManifest& manifest) {
     // The version becomes part of the file name in the download address.
-    if (spec.version.empty() || spec.version.size() > 32) {
+    if (manifest.version.empty() || manifest.version.size() > 32) {
         return "version must be 1 to 32 characters";
     }
-    for (char c : spec.version) {
+    for (char c : manifest.version) {
         bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                        c == '.' || c == '-' || c == '_';
         if (!allowed) {
             return "version may hold only letters, digits, '.', '-' and '_'";
         }
     }
-    if (spec.buildNumber < 1) {
+    if (manifest.buildNumber < 1) {
         return "build must be a positive integer";
     }
-    if (spec.minSupportedBuild < 1) {
+    if (manifest.minSupportedBuild < 1) {
         return "minSupportedBuild must be a positive integer";
     }
-    if (spec.platform.empty()) {
+    if (manifest.platform.empty()) {
         return "platform must not be empty";
     }
-    if (spec.sizeBytes > kMaxUpdateBytes) {
+    if (manifest.sizeBytes > kMaxUpdateBytes) {
         return "sizeBytes must be at most " + std::to_string(kMaxUpdateBytes);
     }
     return {};
 }
 
 nlohmann::json UpdateRelease::latestAnswer() const {
-    return {{"version", spec.version},
-            {"buildNumber", spec.buildNumber},
+    return {{"version", manifest.version},
+            {"buildNumber", manifest.buildNumber},
             {"apkPath", "/downloads/" + fileName},
             {"zsyncPath", nullptr},
             {"sha256", sha256},
-            {"minSupportedBuild", spec.minSupportedBuild},
+            {"minSupportedBuild", manifest.minSupportedBuild},
             {"sizeBytes", bytes->size()}};
 }
 
-UpdateRelease UpdatePublisher::publish(const UpdateSpec& spec) {
+UpdateRelease UpdatePublisher::publish(const UpdateManifest& manifest) {
     UpdateRelease release;
-    release.spec = spec;
+    release.manifest = manifest;
     release.fileName =
-        "zemora-setup-" + spec.version + "-" + std::to_string(spec.buildNumber) + ".exe";
-    auto bytes = std::make_shared<const std::string>(installerBytes(spec));
+        "zemora-setup-" + manifest.version + "-" + std::to_string(manifest.buildNumber) + ".exe";
+    auto bytes = std::make_shared<const std::string>(installerBytes(manifest));
     release.sha256 = sha256Hex(*bytes);
     release.bytes = std::move(bytes);
     std::lock_guard lock(_mutex);
@@ -74,14 +74,14 @@ std::shared_ptr<const std::string> UpdatePublisher::file(std::string_view name) 
     return _current->bytes;
 }
 
-std::string installerBytes(const UpdateSpec& spec) {
-    std::string bytes(spec.sizeBytes, '\0');
+std::string installerBytes(const UpdateManifest& manifest) {
+    std::string bytes(manifest.sizeBytes, '\0');
     // FNV-1a over the version, mixed with the build: stable across runs and builds.
     std::uint64_t state = 0xCBF29CE484222325ULL;
-    for (char c : spec.version) {
+    for (char c : manifest.version) {
         state = (state ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
     }
-    state ^= static_cast<std::uint64_t>(spec.buildNumber) * 0x9E3779B97F4A7C15ULL;
+    state ^= static_cast<std::uint64_t>(manifest.buildNumber) * 0x9E3779B97F4A7C15ULL;
     if (state == 0) {
         state = 0x2545F4914F6CDD1DULL;
     }

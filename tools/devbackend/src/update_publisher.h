@@ -11,7 +11,7 @@
 namespace zemora::devbackend {
 
 // What to publish: the build's name and number, who must update, and the installer's size.
-struct UpdateSpec {
+struct UpdateManifest {
     std::string version;
     int buildNumber = 0;
     int minSupportedBuild = 1;
@@ -22,11 +22,11 @@ struct UpdateSpec {
 // The largest installer the stand-in makes; it is held in memory.
 inline constexpr std::size_t kMaxUpdateBytes = 256 * 1024 * 1024;
 
-// Why a spec cannot be published; empty when it can.
-std::string updateSpecProblem(const UpdateSpec& spec);
+// Why a manifest cannot be published; empty when it can.
+std::string updateManifestProblem(const UpdateManifest& manifest);
 
 struct UpdateRelease {
-    UpdateSpec spec;
+    UpdateManifest manifest;
     std::string fileName;
     std::string sha256;
     std::shared_ptr<const std::string> bytes;
@@ -35,12 +35,12 @@ struct UpdateRelease {
     nlohmann::json latestAnswer() const;
 };
 
-// The published app update and its installer file, made in memory: the same spec always
+// The published app update and its installer file, made in memory: the same manifest always
 // gives the same bytes, so a digest computed once stays right for every download.
 class UpdatePublisher {
 public:
-    // Replaces what was published. The spec must have passed updateSpecProblem.
-    UpdateRelease publish(const UpdateSpec& spec);
+    // Replaces what was published. The manifest must have passed updateManifestProblem.
+    UpdateRelease publish(const UpdateManifest& manifest);
     void withdraw();
     std::optional<UpdateRelease> current();
     // The installer served under /downloads/<name>; null when no such file is published.
@@ -53,6 +53,6 @@ private:
 
 // Deterministic installer bytes: an executable's two-byte signature, then a pseudo-random
 // stream seeded by the version and build.
-std::string installerBytes(const UpdateSpec& spec);
+std::string installerBytes(const UpdateManifest& manifest);
 
 }  // namespace zemora::devbackend

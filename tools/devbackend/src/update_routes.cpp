@@ -16,7 +16,7 @@ void latest(BackendState& state, const httplib::Request& req, httplib::Response&
     // Clients that name no platform are the mobile ones.
     std::string platform = req.has_param("platform") ? req.get_param_value("platform") : "android";
     auto release = state.updates.current();
-    if (!release || release->spec.platform != platform) {
+    if (!release || release->manifest.platform != platform) {
         sendError(res, 404, "no_update");
         return;
     }
