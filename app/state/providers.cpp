@@ -53,6 +53,17 @@ AsyncValue<QList<ServerInfo>>& Providers::servers() {
     return *servers_;
 }
 
+std::shared_ptr<AsyncValue<DevicesResponse>> Providers::devices() {
+    if (auto watched = devices_.lock()) {
+        return watched;
+    }
+    BffClient& client = bffClient();
+    auto fresh = std::make_shared<AsyncValue<DevicesResponse>>(
+        [&client] { return client.listDevices(); }, clock_);
+    devices_ = fresh;
+    return fresh;
+}
+
 AsyncValue<QString>& Providers::appVersion() {
     if (!appVersion_) {
         appVersion_ = std::make_unique<AsyncValue<QString>>(

@@ -39,6 +39,10 @@ public:
     // The server locations; computed on first watch, again when invalidated.
     AsyncValue<QList<ServerInfo>>& servers();
     AsyncValue<QString>& appVersion();
+    // The account's devices, released when unwatched: watchers share the value while any of
+    // them holds it; once the last lets go it is dropped, and the next watcher fetches the
+    // list anew.
+    std::shared_ptr<AsyncValue<DevicesResponse>> devices();
 
     SecureStore& secureStore() { return store_; }
     Clock& clock() { return clock_; }
@@ -57,4 +61,5 @@ private:
     std::unique_ptr<LocaleController> locale_;
     std::unique_ptr<AsyncValue<QList<ServerInfo>>> servers_;
     std::unique_ptr<AsyncValue<QString>> appVersion_;
+    std::weak_ptr<AsyncValue<DevicesResponse>> devices_;
 };

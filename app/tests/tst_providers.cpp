@@ -169,6 +169,29 @@ private slots:
         QCOMPARE(&providers.servers(), &providers.servers());
     }
 
+    void devicesAreReleasedWhenNoLongerWatched() {
+        MemorySecureStore store;
+        VirtualClock clock;
+        AppConfig config = AppConfig::builtIn();
+        // Nothing listens there: the fetch fails at once and waits for a retry that virtual
+        // time never reaches, so the value stays loading while it is watched.
+        config.bffBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        Providers providers(store, clock, config, [] { return std::make_unique<FakeVpnEngine>(); });
+        auto first = providers.devices();
+        first->watch();
+        QVERIFY(first->loading());
+        auto second = providers.devices();
+        QCOMPARE(second.get(), first.get());
+        QVERIFY(second->loading());
+
+        first.reset();
+        second.reset();
+        auto again = providers.devices();
+        // A fresh value that nobody has watched yet: it fetches anew on its first watch.
+        QVERIFY(!again->loading());
+        QVERIFY(!again->value().has_value());
+    }
+
     void storedLocaleIsLoaded_data() {
         QTest::addColumn<QString>("stored");  // "-": nothing, "!": the read fails
         QTest::addColumn<QString>("code");
