@@ -11,6 +11,7 @@
 #include "platform/service_session.h"
 #include "service_host.h"
 #include "service_tools.h"
+#include "service_wiring.h"
 
 int main(int argc, char** argv) {
     using namespace zemora;
@@ -23,10 +24,11 @@ int main(int argc, char** argv) {
     if (*byServiceManager) {
         return runService(args);
     }
+    ServiceTools tools(platformServiceToolsDeps());
     const Verbs verbs{
-        .install = &install,
-        .uninstall = &uninstall,
-        .control = &control,
+        .install = [&tools] { return tools.install(); },
+        .uninstall = [&tools] { return tools.uninstall(); },
+        .control = [&tools](const std::string& verb) { return tools.control(verb); },
         .debug = [] { return runDebugHost(consoleLogf()); },
     };
     return dispatch(args, verbs, std::cout, std::cerr);

@@ -159,21 +159,5 @@ INSTANTIATE_TEST_SUITE_P(
                      {"debug"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST(Dispatch, ToolsNotInThisBuildSayWhyAndFail) {
-    const Verbs verbs{
-        .install = &install, .uninstall = &uninstall, .control = &control, .debug = [] {
-            return Status{};
-        }};
-    for (const std::string verb : {"install", "uninstall", "start", "stop"}) {
-        std::ostringstream out;
-        std::ostringstream err;
-        const std::vector<std::string> args{"zemora-service", verb};
-        EXPECT_EQ(dispatch(args, verbs, out, err), 1) << verb;
-        EXPECT_EQ(out.str(), "") << verb;
-        EXPECT_TRUE(err.str().starts_with(verb + ": ")) << err.str();
-        EXPECT_NE(err.str().find("not available in this build"), std::string::npos) << err.str();
-    }
-}
-
 }  // namespace
 }  // namespace zemora

@@ -1,0 +1,30 @@
+#include <windows.h>
+
+#include "log_file.h"
+#include "system_error_win32.h"
+#include "unique_handle_win32.h"
+
+namespace zemora::platform {
+
+Status appendToPrivateFile(const std::filesystem::path& file, std::string_view bytes) {
+    // With append access only, every write goes to the end of the file in one step, so lines
+    // from concurrent writers never interleave. A new file takes the state directory's
+    // inherited DACL.
+    UniqueHandle handle(CreateFileW(file.c_str(), FILE_APPEND_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) {
+        return failWithLastError();
+    }
+    DWORD written = 0;
+    if (!WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                   nullptr)) {
+        return failWithLastError();
+    }
+    if (written != bytes.size()) {
+        return fail("short write");
+    }
+    return {};
+}
+
+}  // namespace zemora::platform

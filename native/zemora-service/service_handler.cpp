@@ -1,0 +1,77 @@
+#include "service_handler.h"
+
+#include <thread>
+#include <utility>
+#include <variant>
+
+namespace zemora {
+
+Result<std::string> sidFromImagePath(std::span<const std::string> processArgs) {
+    if (processArgs.size() > 2 && processArgs[1] == "run") {
+        return processArgs[2];
+    }
+    return fail(kMissingRunArguments);
+}
+
+ServiceHandler::ServiceHandler(std::shared_ptr<Tunnel> tunnel, Logf logf, ServeFunction serve,
+                               std::vector<std::string> processArgs)
+    : _tunnel(std::move(tunnel)),
+      _logf(std::move(logf)),
+      _serve(std::move(serve)),
+      _processArgs(std::move(processArgs)) {}
+
+ExecuteResult ServiceHandler::stopped(const ReportStatus& report, std::uint32_t exitCode) {
+    report({.state = ServiceState::Stopped, .acceptsStop = false, .exitCode = exitCode});
+    return {.serviceSpecific = false, .exitCode = exitCode};
+}
+
+ExecuteResult ServiceHandler::execute(const std::vector<std::string>& /*startArgs*/,
+                                      HostEvents& events, const ReportStatus& report) {
+    report({.state = ServiceState::StartPending});
+    const auto sid = sidFromImagePath(_processArgs);
+    if (!sid) {
+        _logf("refusing to start: " + sid.error().text);
+        return stopped(report, 1);
+    }
+
+    std::stop_source ctx;
+    // Declared after ctx and before the guard: on the way out the guard cancels first, then
+    // the server thread is joined, and only then does ctx go.
+    std::jthread server([this, &events, token = ctx.get_token(), sid = *sid] {
+        events.pushServerResult(_serve(token, _tunnel, sid, _logf));
+    });
+    struct CancelOnExit {
+        std::stop_source& ctx;
+        ~CancelOnExit() { ctx.request_stop(); }
+    } cancelOnExit{ctx};
+
+    report({.state = ServiceState::Running, .acceptsStop = true});
+    for (;;) {
+        auto event = events.next();
+        if (auto* result = std::get_if<Status>(&event)) {
+            // The server ends on its own only when it cannot listen, before any tunnel ran.
+            if (!*result) {
+                _logf("pipe server stopped: " + result->error().text);
+            }
+            ctx.request_stop();
+            return stopped(report, 1);
+        }
+        const auto& request = std::get<ControlRequest>(event);
+        switch (request.code) {
+            case kControlInterrogate:
+                report(request.current);
+                break;
+            case kControlStop:
+            case kControlShutdown:
+                report({.state = ServiceState::StopPending});
+                _tunnel->stop();
+                ctx.request_stop();
+                return stopped(report, 0);
+            default:
+                _logf("unexpected control request " + std::to_string(request.code));
+                break;
+        }
+    }
+}
+
+}  // namespace zemora
