@@ -24,6 +24,6 @@ function(zemora_add_gtest target label)
     if(WIN32)
         set(labels windows)
     endif()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
                          PROPERTIES LABELS "${labels}" TIMEOUT 300)
 endfunction()

@@ -28,6 +28,10 @@ zemora_wine_prefix() {
   # One persistent server for the whole run: ctest starts a Wine process per test, and
   # without it each start pays for a new wineserver.
   wineserver -p >/dev/null 2>&1 || true
+  # Start Wine's own background processes now, detached from any output pipe: started by
+  # the first test instead, they would inherit the pipe CTest reads that test's output from
+  # and keep it open for as long as the persistent server lives.
+  /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 # Ends every Wine process of the project's prefix.
