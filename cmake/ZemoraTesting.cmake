@@ -19,11 +19,12 @@ include(GoogleTest)
 
 # Registers a GoogleTest executable with CTest; the label selects its suite
 # (unit, integration, ui, windows, e2e). Windows builds always get the windows label.
+# Further test properties may follow the label: zemora_add_gtest(t integration RUN_SERIAL TRUE).
 function(zemora_add_gtest target label)
     set(labels ${label})
     if(WIN32)
         set(labels windows)
     endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300
-                         PROPERTIES LABELS "${labels}" TIMEOUT 300)
+                         PROPERTIES LABELS "${labels}" TIMEOUT 300 ${ARGN})
 endfunction()

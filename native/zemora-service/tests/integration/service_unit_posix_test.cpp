@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <ostream>
 #include <regex>
 #include <sstream>
 
@@ -257,6 +258,11 @@ struct ConsoleRunCase {
     const char* name;
     Environment environment;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const ConsoleRunCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ConsoleRunTest : public DebugHostTest,
                        public ::testing::WithParamInterface<ConsoleRunCase> {};

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "environment_scope_posix.h"
@@ -22,6 +23,11 @@ struct ZoneCase {
     sys_seconds moment;
     std::string stamp;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const ZoneCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class LocalStampZoneTest : public ::testing::TestWithParam<ZoneCase> {};
 

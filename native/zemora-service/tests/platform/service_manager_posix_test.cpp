@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,6 +145,11 @@ struct StateCase {
     ServiceState state;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const StateCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class SystemdStateTest : public SystemdManagerTest,
                          public ::testing::WithParamInterface<StateCase> {};
 
@@ -191,6 +197,11 @@ struct FailureTextCase {
     std::string stderrText;
     std::string error;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const FailureTextCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class SystemctlFailureTest : public SystemdManagerTest,
                              public ::testing::WithParamInterface<FailureTextCase> {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "environment_scope_posix.h"
@@ -17,6 +18,11 @@ struct SessionCase {
     std::optional<std::string> invocation;  // INVOCATION_ID
     bool byServiceManager;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const SessionCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ServiceSessionTest : public ::testing::TestWithParam<SessionCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct WordCase {
     std::string word;
     std::string written;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const WordCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class SystemdWordTest : public ::testing::TestWithParam<WordCase> {};
 
@@ -48,6 +54,11 @@ struct CommandLineCase {
     std::string commandLine;  // Windows rules
     std::string execStart;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const CommandLineCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ExecStartTest : public ::testing::TestWithParam<CommandLineCase> {};
 
@@ -108,6 +119,11 @@ struct RepointCase {
     std::string before;
     std::string after;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const RepointCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class WithExecStartTest : public ::testing::TestWithParam<RepointCase> {};
 

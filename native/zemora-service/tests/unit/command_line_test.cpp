@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ struct QuotingCase {
     std::vector<std::string> args;
     std::string line;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const QuotingCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class CommandLineQuotingTest : public ::testing::TestWithParam<QuotingCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ struct StampCase {
     long offsetSeconds;
     std::string stamp;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const StampCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class Rfc3339StampTest : public ::testing::TestWithParam<StampCase> {};
 

@@ -37,6 +37,11 @@ struct SidCase {
     std::optional<std::string> sid;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const SidCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class SidFromImagePathTest : public ::testing::TestWithParam<SidCase> {};
 
 TEST_P(SidFromImagePathTest, TakesTheArgumentAfterRun) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,11 @@ struct InstallFailureCase {
     std::string text;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const InstallFailureCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class InstallFailureTest : public ServiceToolsTest,
                            public ::testing::WithParamInterface<InstallFailureCase> {};
 
@@ -184,6 +190,11 @@ struct ReinstallFailureCase {
     std::string prefix;  // before the cause; "<path>" stands for the program's path
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const ReinstallFailureCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class ReinstallFailureTest : public ServiceToolsTest,
                              public ::testing::WithParamInterface<ReinstallFailureCase> {};
 
@@ -250,6 +261,11 @@ struct ToolFailureCase {
     std::string text;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const ToolFailureCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class ToolFailureTest : public ServiceToolsTest,
                         public ::testing::WithParamInterface<ToolFailureCase> {};
 
@@ -307,6 +323,11 @@ struct WaitCase {
     std::size_t queries;
     std::chrono::milliseconds elapsed;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const WaitCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class WaitForStopTest : public ::testing::TestWithParam<WaitCase> {};
 
