@@ -93,24 +93,9 @@ OwnedHandle openChannel(const std::string& pipeName) {
     throw serviceUnreachable(firstError);
 }
 
-// The owner of the pipe object, read through the client's own handle. An unelevated client
-// cannot open a LocalSystem service's process or token, but it can always read the owner of
-// an object it has opened; and an ordinary user cannot create an object owned by LocalSystem
-// or by the Administrators group. Zero when the owner is one of `owners` (SIDs separated by
-// ';'), otherwise the code to report; an owner that cannot be read is refused.
-DWORD checkPipeOwner(HANDLE pipe, const std::string& owners) {
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR rawDescriptor = nullptr;
-    const DWORD read = GetSecurityInfo(pipe, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
-                                       nullptr, nullptr, nullptr, &rawDescriptor);
-    if (read != ERROR_SUCCESS) {
-        return read;
-    }
-    const std::unique_ptr<void, LocalFreeDeleter> descriptor(rawDescriptor);
-    if (owner == nullptr) {
-        return ERROR_ACCESS_DENIED;
-    }
-    std::string_view rest = owners;
+// Whether sid is one of `accounts` (SIDs separated by ';').
+bool isOneOf(PSID sid, const std::string& accounts) {
+    std::string_view rest = accounts;
     while (!rest.empty()) {
         const std::size_t end = std::min(rest.find(';'), rest.size());
         const std::string accepted(rest.substr(0, end));
@@ -120,11 +105,67 @@ DWORD checkPipeOwner(HANDLE pipe, const std::string& owners) {
             continue;
         }
         const std::unique_ptr<void, LocalFreeDeleter> acceptedSid(rawAccepted);
-        if (EqualSid(owner, acceptedSid.get())) {
-            return ERROR_SUCCESS;
+        if (EqualSid(sid, acceptedSid.get())) {
+            return true;
         }
     }
-    return ERROR_ACCESS_DENIED;
+    return false;
+}
+
+// The owner of the pipe object, read through the client's own handle. An unelevated client
+// cannot open a LocalSystem service's process or token, but it can always read the owner of
+// an object it has opened; and an ordinary user cannot create an object owned by LocalSystem
+// or by the Administrators group.
+bool ownerIsOneOf(HANDLE pipe, const std::string& accounts) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR rawDescriptor = nullptr;
+    if (GetSecurityInfo(pipe, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                        nullptr, nullptr, &rawDescriptor) != ERROR_SUCCESS) {
+        return false;
+    }
+    const std::unique_ptr<void, LocalFreeDeleter> descriptor(rawDescriptor);
+    return owner != nullptr && isOneOf(owner, accounts);
+}
+
+// The user of the process that holds the pipe's server end. Zero when it is one of
+// `accounts`, otherwise the code to report. Readable when the client may open the server's
+// token (an elevated client, or a server of the client's own account); some systems record
+// no owner on pipes, and there this is the only proof of the server's identity.
+DWORD checkServerProcessUser(HANDLE pipe, const std::string& accounts) {
+    ULONG serverPid = 0;
+    if (!GetNamedPipeServerProcessId(pipe, &serverPid)) {
+        return GetLastError();
+    }
+    const OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, serverPid));
+    if (!process.valid()) {
+        return GetLastError();
+    }
+    HANDLE rawToken = nullptr;
+    if (!OpenProcessToken(process.get(), TOKEN_QUERY, &rawToken)) {
+        return GetLastError();
+    }
+    const OwnedHandle token(rawToken);
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    if (size == 0) {
+        return GetLastError();
+    }
+    // TOKEN_USER holds pointers; new[] of a pointer-sized type keeps them aligned.
+    auto buffer = std::make_unique<std::uintptr_t[]>(size / sizeof(std::uintptr_t) + 1);
+    if (!GetTokenInformation(token.get(), TokenUser, buffer.get(), size, &size)) {
+        return GetLastError();
+    }
+    const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.get());
+    return isOneOf(user->User.Sid, accounts) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+// Zero when the pipe's server is one of `accounts`, proven by the pipe's owner or by the
+// server process's user; otherwise the code to report.
+DWORD checkServer(HANDLE pipe, const std::string& accounts) {
+    if (ownerIsOneOf(pipe, accounts)) {
+        return ERROR_SUCCESS;
+    }
+    return checkServerProcessUser(pipe, accounts);
 }
 
 void writeLine(HANDLE pipe, std::string_view request) {
@@ -179,8 +220,7 @@ std::string defaultServiceAccount() {
 std::string rpcSync(const std::string& pipeName, std::string_view request,
                     const std::string& serviceAccount) {
     const OwnedHandle pipe = openChannel(pipeName);
-    if (const DWORD refused = checkPipeOwner(pipe.get(), serviceAccount);
-        refused != ERROR_SUCCESS) {
+    if (const DWORD refused = checkServer(pipe.get(), serviceAccount); refused != ERROR_SUCCESS) {
         throw serviceUnreachable(refused);
     }
     writeLine(pipe.get(), request);
