@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <mutex>
+
 #include "log_file.h"
 #include "system_error_win32.h"
 #include "unique_handle_win32.h"
@@ -7,6 +9,12 @@
 namespace zemora::platform {
 
 Status appendToPrivateFile(const std::filesystem::path& file, std::string_view bytes) {
+    // Windows appends each write through an append-only handle atomically, but emulations of
+    // it that place the write at an end-of-file read just before can lose lines to a
+    // concurrent writer; the service's writers are all in this process, so one lock keeps
+    // every line whole everywhere.
+    static std::mutex appendLock;
+    const std::lock_guard<std::mutex> serialised(appendLock);
     // With append access only, every write goes to the end of the file in one step, so lines
     // from concurrent writers never interleave. A new file takes the state directory's
     // inherited DACL.
