@@ -1,0 +1,242 @@
+// The router: which locations the session's state allows, and how go, push, pop and the
+// refresh on a new session state move the stack.
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "router/app_router.h"
+#include "router/recovery_code_args.h"
+#include "router/route_rules.h"
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+SessionState checking() {
+    return SessionState::start();
+}
+
+SessionState storageFailed() {
+    SessionState state = SessionState::signedOut();
+    state.storageError = QStringLiteral("org.freedesktop.Secret.Error.IsLocked");
+    return state;
+}
+
+SessionState signedIn() {
+    SessionState state = SessionState::signedOut();
+    state.authenticated = true;
+    state.accountNumber = QStringLiteral("1234567812345678");
+    return state;
+}
+
+SessionState signedOut() {
+    return SessionState::signedOut();
+}
+
+RecoveryCodeArgs someCodeArgs() {
+    return {QStringLiteral("me@example.org"), OtpStart{QStringLiteral("req-1"), 60}};
+}
+
+}  // namespace
+
+class RouterTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void globalRedirect_data() {
+        QTest::addColumn<SessionState>("session");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<std::optional<QString>>("expected");
+        const std::optional<QString> stay;
+        const auto to = [](const QString& path) { return std::optional<QString>(path); };
+
+        QTest::newRow("checking: splash stays") << checking() << "/" << stay;
+        QTest::newRow("checking: devices go to splash") << checking() << "/app/devices" << to("/");
+        QTest::newRow("checking: welcome goes to splash") << checking() << "/welcome" << to("/");
+        QTest::newRow("checking: recovery goes to splash") << checking() << "/recovery" << to("/");
+        QTest::newRow("store failed: splash stays") << storageFailed() << "/" << stay;
+        QTest::newRow("store failed: app goes to splash") << storageFailed() << "/app" << to("/");
+        QTest::newRow("store failed: login goes to splash")
+            << storageFailed() << "/login" << to("/");
+
+        QTest::newRow("signed in: splash goes to app") << signedIn() << "/" << to("/app");
+        QTest::newRow("signed in: welcome goes to app") << signedIn() << "/welcome" << to("/app");
+        QTest::newRow("signed in: login goes to app") << signedIn() << "/login" << to("/app");
+        QTest::newRow("signed in: recovery stays") << signedIn() << "/recovery" << stay;
+        QTest::newRow("signed in: recovery code stays") << signedIn() << "/recovery/code" << stay;
+        QTest::newRow("signed in: reveal stays") << signedIn() << "/reveal" << stay;
+        QTest::newRow("signed in: app stays") << signedIn() << "/app" << stay;
+        QTest::newRow("signed in: e-mail stays") << signedIn() << "/app/email" << stay;
+        QTest::newRow("signed in: devices stay") << signedIn() << "/app/devices" << stay;
+
+        QTest::newRow("signed out: splash goes to welcome") << signedOut() << "/" << to("/welcome");
+        QTest::newRow("signed out: welcome stays") << signedOut() << "/welcome" << stay;
+        QTest::newRow("signed out: login stays") << signedOut() << "/login" << stay;
+        QTest::newRow("signed out: recovery stays") << signedOut() << "/recovery" << stay;
+        QTest::newRow("signed out: recovery code stays") << signedOut() << "/recovery/code" << stay;
+        QTest::newRow("signed out: reveal goes to welcome")
+            << signedOut() << "/reveal" << to("/welcome");
+        QTest::newRow("signed out: app goes to welcome") << signedOut() << "/app" << to("/welcome");
+        QTest::newRow("signed out: e-mail goes to welcome")
+            << signedOut() << "/app/email" << to("/welcome");
+        QTest::newRow("signed out: devices go to welcome")
+            << signedOut() << "/app/devices" << to("/welcome");
+    }
+
+    void globalRedirect() {
+        QFETCH(SessionState, session);
+        QFETCH(QString, location);
+        QFETCH(std::optional<QString>, expected);
+        QCOMPARE(Routes::globalRedirect(session, location), expected);
+    }
+
+    void routeRedirectOfTheCodeScreen_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QVariant>("extra");
+        QTest::addColumn<std::optional<QString>>("expected");
+        QTest::newRow("code screen without arguments")
+            << "/recovery/code" << QVariant()
+            << std::optional<QString>(QStringLiteral("/recovery"));
+        QTest::newRow("code screen with a text")
+            << "/recovery/code" << QVariant(QStringLiteral("req-1"))
+            << std::optional<QString>(QStringLiteral("/recovery"));
+        QTest::newRow("code screen with its arguments")
+            << "/recovery/code" << QVariant::fromValue(someCodeArgs()) << std::optional<QString>();
+        QTest::newRow("other screens need nothing")
+            << "/recovery" << QVariant() << std::optional<QString>();
+    }
+
+    void routeRedirectOfTheCodeScreen() {
+        QFETCH(QString, location);
+        QFETCH(QVariant, extra);
+        QFETCH(std::optional<QString>, expected);
+        QCOMPARE(Routes::routeRedirect(location, extra), expected);
+    }
+
+    // The start-up check ends: the counter moves and the splash is left for the screen the
+    // outcome allows.
+    void leavesTheSplashWhenTheCheckEnds_data() {
+        QTest::addColumn<SessionState>("outcome");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("signed out") << signedOut() << "/welcome";
+        QTest::newRow("signed in") << signedIn() << "/app";
+        QTest::newRow("store failed") << storageFailed() << "/";
+    }
+
+    void leavesTheSplashWhenTheCheckEnds() {
+        QFETCH(SessionState, outcome);
+        QFETCH(QString, expected);
+        SessionState session = checking();
+        AppRouter router([&session] { return session; });
+        QVERIFY(router.go(QStringLiteral("/app/devices")));
+        QCOMPARE(router.location(), QStringLiteral("/"));
+
+        session = outcome;
+        router.refresh();
+        QCOMPARE(router.location(), expected);
+        QCOMPARE(router.depth(), 1);
+        QCOMPARE(router.refreshCount(), 1);
+    }
+
+    void signingOutReplacesPushedScreens() {
+        SessionState session = signedIn();
+        AppRouter router([&session] { return session; });
+        QCOMPARE(router.location(), QStringLiteral("/app"));
+        QSignalSpy navigations(&router, &AppRouter::navigated);
+
+        QVERIFY(router.push(QStringLiteral("/app/devices")));
+        QCOMPARE(router.depth(), 2);
+        session = signedOut();
+        router.refresh();
+
+        QCOMPARE(router.location(), QStringLiteral("/welcome"));
+        QCOMPARE(router.depth(), 1);
+        QCOMPARE(navigations.size(), 2);
+        QCOMPARE(navigations.at(0).at(0).value<AppRouter::Change>(), AppRouter::Change::Pushed);
+        QCOMPARE(navigations.at(1).at(0).value<AppRouter::Change>(), AppRouter::Change::Replaced);
+    }
+
+    void refreshWithoutRedirectKeepsTheStack() {
+        SessionState session = signedIn();
+        AppRouter router([&session] { return session; });
+        router.push(QStringLiteral("/app/email"));
+        QSignalSpy navigations(&router, &AppRouter::navigated);
+
+        session.me = Me{};  // a reloaded account status: still signed in
+        router.refresh();
+
+        QCOMPARE(router.location(), QStringLiteral("/app/email"));
+        QCOMPARE(router.depth(), 2);
+        QCOMPARE(navigations.size(), 0);
+    }
+
+    void pushAndPop() {
+        SessionState session = signedIn();
+        AppRouter router([&session] { return session; });
+        QVERIFY(router.push(QStringLiteral("/recovery")));
+        QCOMPARE(router.location(), QStringLiteral("/recovery"));
+        QVERIFY(router.pop());
+        QCOMPARE(router.location(), QStringLiteral("/app"));
+        QVERIFY(!router.pop());  // nothing below the shell
+        QCOMPARE(router.location(), QStringLiteral("/app"));
+    }
+
+    void pushedLocationsAreRedirectedToo() {
+        SessionState session = signedIn();
+        AppRouter router([&session] { return session; });
+        QVERIFY(router.push(QStringLiteral("/login")));
+        QCOMPARE(router.location(), QStringLiteral("/app"));
+    }
+
+    void codeScreenKeepsItsArguments() {
+        SessionState session = signedOut();
+        AppRouter router([&session] { return session; });
+        const RecoveryCodeArgs args = someCodeArgs();
+
+        QVERIFY(router.go(QStringLiteral("/recovery/code"), QVariant::fromValue(args)));
+        QCOMPARE(router.location(), QStringLiteral("/recovery/code"));
+        QCOMPARE(router.extra().value<RecoveryCodeArgs>(), args);
+
+        QVERIFY(router.go(QStringLiteral("/recovery/code")));
+        QCOMPARE(router.location(), QStringLiteral("/recovery"));
+    }
+
+    void unknownLocationsAreRefused() {
+        SessionState session = signedIn();
+        AppRouter router([&session] { return session; });
+        QSignalSpy navigations(&router, &AppRouter::navigated);
+        QVERIFY(!router.go(QStringLiteral("/nowhere")));
+        QVERIFY(!router.push(QStringLiteral("/app/")));
+        QCOMPARE(router.location(), QStringLiteral("/app"));
+        QCOMPARE(navigations.size(), 0);
+    }
+
+    // A chain of redirects: from the code screen each location sends the navigation one step
+    // further along `chain`, `redirects` times in all; up to five are allowed.
+    void redirectsAreLimited_data() {
+        QTest::addColumn<int>("redirects");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("five") << 5 << true;
+        QTest::newRow("six") << 6 << false;
+    }
+
+    void redirectsAreLimited() {
+        QFETCH(int, redirects);
+        QFETCH(bool, allowed);
+        const QStringList chain{"/recovery/code", "/welcome", "/login",       "/recovery",
+                                "/reveal",        "/app",     "/app/devices", "/app/email"};
+        auto redirect = [&](const SessionState&, const QString& location) {
+            const qsizetype step = chain.indexOf(location);
+            return step >= 0 && step < redirects ? std::optional<QString>(chain.at(step + 1))
+                                                 : std::optional<QString>();
+        };
+        AppRouter router([] { return SessionState::signedOut(); }, redirect);
+
+        QCOMPARE(router.go(QStringLiteral("/recovery/code"), QVariant::fromValue(someCodeArgs())),
+                 allowed);
+        QCOMPARE(router.location(), allowed ? chain.at(redirects) : QStringLiteral("/"));
+    }
+};
+
+QTEST_GUILESS_MAIN(RouterTest)
+#include "tst_router.moc"
