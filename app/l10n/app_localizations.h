@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+#include "l10n/date_skeleton_format.h"
+#include "l10n/plural_text.h"
+
+// The app's texts in one language. Fixed texts are constant properties, texts built around
+// a value are invokable functions taking that value; both are virtual, so QML reading the
+// active set through this type gets the language's own text. The languages are
+// AppLocalizationsEn and AppLocalizationsEs; each screen's texts form one group in all
+// three files.
+class AppLocalizations : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE(
+        "The text sets are made by the app; read the active one from ActiveLocalizations")
+
+    Q_PROPERTY(QString localeName READ localeName CONSTANT)
+
+    // Shared by every screen.
+    Q_PROPERTY(QString appTitle READ appTitle CONSTANT)
+    Q_PROPERTY(QString genericError READ genericError CONSTANT)
+    Q_PROPERTY(QString retry READ retry CONSTANT)
+
+    // Main shell.
+    Q_PROPERTY(QString tabHome READ tabHome CONSTANT)
+    Q_PROPERTY(QString tabServers READ tabServers CONSTANT)
+    Q_PROPERTY(QString tabAccount READ tabAccount CONSTANT)
+
+    // Splash screen, when the secure store cannot be opened.
+    Q_PROPERTY(QString storageErrorTitle READ storageErrorTitle CONSTANT)
+    Q_PROPERTY(QString storageErrorExplanation READ storageErrorExplanation CONSTANT)
+
+    // Update card.
+    Q_PROPERTY(QString updateAvailable READ updateAvailable CONSTANT)
+    Q_PROPERTY(QString updateAction READ updateAction CONSTANT)
+    Q_PROPERTY(QString installAction READ installAction CONSTANT)
+    Q_PROPERTY(QString updateMandatory READ updateMandatory CONSTANT)
+    Q_PROPERTY(QString updateDownloading READ updateDownloading CONSTANT)
+    Q_PROPERTY(QString updateInstalling READ updateInstalling CONSTANT)
+    Q_PROPERTY(QString updateFailed READ updateFailed CONSTANT)
+
+public:
+    // The canonical locale name ("en", "es") whose plural rules and date formats apply.
+    const QString& localeName() const { return localeName_; }
+
+    // Shared by every screen.
+    virtual QString appTitle() const = 0;
+    virtual QString genericError() const = 0;
+    virtual QString retry() const = 0;
+
+    // Dates as the screens show them, on the local calendar day: "yMMMd" (abbreviated
+    // month) and "yMMMMd" (full month name).
+    Q_INVOKABLE QString shortDate(const QDateTime& at) const;
+    Q_INVOKABLE QString longDate(const QDateTime& at) const;
+
+    // Main shell.
+    virtual QString tabHome() const = 0;
+    virtual QString tabServers() const = 0;
+    virtual QString tabAccount() const = 0;
+
+    // Splash screen.
+    virtual QString storageErrorTitle() const = 0;
+    virtual QString storageErrorExplanation() const = 0;
+
+    // Update card.
+    virtual QString updateAvailable() const = 0;
+    virtual QString updateAction() const = 0;
+    virtual QString installAction() const = 0;
+    virtual QString updateMandatory() const = 0;
+    // The offer of a build that is not mandatory; `version` may be empty.
+    Q_INVOKABLE virtual QString updateReady(const QString& version) const = 0;
+    virtual QString updateDownloading() const = 0;
+    Q_INVOKABLE virtual QString updateDownloadingPercent(int percent) const = 0;
+    virtual QString updateInstalling() const = 0;
+    virtual QString updateFailed() const = 0;
+    // `duration` is already written out ("59 s", "2 h"), the same in both languages.
+    Q_INVOKABLE virtual QString updateTimeLeft(const QString& duration) const = 0;
+
+    // A counted text by this language's plural rules: `one` for the singular, `other` for
+    // every other count, `zero` for 0 where the screen has a text of its own. "%1" in a
+    // form stands for the count. Screens add their counted texts through it in one line.
+    QString plural(qint64 count, QStringView one, QStringView other,
+                   std::optional<QStringView> zero = std::nullopt) const {
+        return plurals_.select(count, one, other, zero);
+    }
+
+protected:
+    explicit AppLocalizations(QString localeName, QObject* parent = nullptr);
+
+private:
+    QString localeName_;
+    PluralText plurals_;
+    DateSkeletonFormat dates_;
+};

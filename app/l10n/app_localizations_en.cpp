@@ -1,0 +1,85 @@
+#include "l10n/app_localizations_en.h"
+
+AppLocalizationsEn::AppLocalizationsEn(QObject* parent)
+    : AppLocalizations(QStringLiteral("en"), parent) {}
+
+// Shared by every screen.
+
+QString AppLocalizationsEn::appTitle() const {
+    return QStringLiteral("Zemora VPN");
+}
+
+QString AppLocalizationsEn::genericError() const {
+    return QStringLiteral("Something went wrong. Please try again.");
+}
+
+QString AppLocalizationsEn::retry() const {
+    return QStringLiteral("Retry");
+}
+
+// Main shell.
+
+QString AppLocalizationsEn::tabHome() const {
+    return QStringLiteral("Home");
+}
+
+QString AppLocalizationsEn::tabServers() const {
+    return QStringLiteral("Servers");
+}
+
+QString AppLocalizationsEn::tabAccount() const {
+    return QStringLiteral("Account");
+}
+
+// Splash screen.
+
+QString AppLocalizationsEn::storageErrorTitle() const {
+    return QStringLiteral("Couldn't open the keystore");
+}
+
+QString AppLocalizationsEn::storageErrorExplanation() const {
+    return QStringLiteral(
+        "Your session is stored there, so the app can't go on. Unlock it and retry.");
+}
+
+// Update card.
+
+QString AppLocalizationsEn::updateAvailable() const {
+    return QStringLiteral("Update available");
+}
+
+QString AppLocalizationsEn::updateAction() const {
+    return QStringLiteral("Update");
+}
+
+QString AppLocalizationsEn::installAction() const {
+    return QStringLiteral("Install");
+}
+
+QString AppLocalizationsEn::updateMandatory() const {
+    return QStringLiteral("This version is no longer supported. Update to keep connecting.");
+}
+
+QString AppLocalizationsEn::updateReady(const QString& version) const {
+    return QStringLiteral("Version ") + version + QStringLiteral(" is ready to install.");
+}
+
+QString AppLocalizationsEn::updateDownloading() const {
+    return QStringLiteral("Downloading…");
+}
+
+QString AppLocalizationsEn::updateDownloadingPercent(int percent) const {
+    return QStringLiteral("Downloading… ") + QString::number(percent) + QStringLiteral("%");
+}
+
+QString AppLocalizationsEn::updateInstalling() const {
+    return QStringLiteral("Installing…");
+}
+
+QString AppLocalizationsEn::updateFailed() const {
+    return QStringLiteral("The update failed. Please try again.");
+}
+
+QString AppLocalizationsEn::updateTimeLeft(const QString& duration) const {
+    return duration + QStringLiteral(" left");
+}
