@@ -101,6 +101,21 @@ void publishUpdate(BackendState& state, const httplib::Request& req, httplib::Re
     if (auto platform = textField(*body, "platform")) {
         manifest.platform = *platform;
     }
+    for (const char* key : {"content", "sha256"}) {
+        if (body->contains(key) && !(*body)[key].is_null() && !(*body)[key].is_string()) {
+            sendError(res, 400, "invalid_field", {{"field", key}});
+            return;
+        }
+    }
+    manifest.content = textField(*body, "content");
+    manifest.announcedSha256 = textField(*body, "sha256");
+    if (auto chunked = body->find("chunked"); chunked != body->end() && !chunked->is_null()) {
+        if (!chunked->is_boolean()) {
+            sendError(res, 400, "invalid_field", {{"field", "chunked"}});
+            return;
+        }
+        manifest.chunked = chunked->get<bool>();
+    }
     if (auto problem = updateManifestProblem(manifest); !problem.empty()) {
         sendError(res, 400, "invalid_update", {{"detail", problem}});
         return;

@@ -27,7 +27,8 @@ std::string updateManifestProblem(const UpdateManifest& manifest) {
     if (manifest.platform.empty()) {
         return "platform must not be empty";
     }
-    if (manifest.sizeBytes > kMaxUpdateBytes) {
+    if (manifest.content ? manifest.content->size() > kMaxUpdateBytes
+                         : manifest.sizeBytes > kMaxUpdateBytes) {
         return "sizeBytes must be at most " + std::to_string(kMaxUpdateBytes);
     }
     return {};
@@ -36,9 +37,9 @@ std::string updateManifestProblem(const UpdateManifest& manifest) {
 nlohmann::json UpdateRelease::latestAnswer() const {
     return {{"version", manifest.version},
             {"buildNumber", manifest.buildNumber},
-            {"apkPath", "/downloads/" + fileName},
+            {"apkPath", "/downloads/" + fileName + (manifest.chunked ? "?chunked=1" : "")},
             {"zsyncPath", nullptr},
-            {"sha256", sha256},
+            {"sha256", manifest.announcedSha256.value_or(sha256)},
             {"minSupportedBuild", manifest.minSupportedBuild},
             {"sizeBytes", bytes->size()}};
 }
@@ -48,7 +49,8 @@ UpdateRelease UpdatePublisher::publish(const UpdateManifest& manifest) {
     release.manifest = manifest;
     release.fileName =
         "zemora-setup-" + manifest.version + "-" + std::to_string(manifest.buildNumber) + ".exe";
-    auto bytes = std::make_shared<const std::string>(installerBytes(manifest));
+    auto bytes = std::make_shared<const std::string>(manifest.content ? *manifest.content
+                                                                      : installerBytes(manifest));
     release.sha256 = sha256Hex(*bytes);
     release.bytes = std::move(bytes);
     std::lock_guard lock(_mutex);

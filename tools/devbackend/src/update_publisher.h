@@ -17,6 +17,13 @@ struct UpdateManifest {
     int minSupportedBuild = 1;
     std::string platform = "windows";
     std::size_t sizeBytes = 1024 * 1024;
+    // The installer's bytes as given (a small script whose exit code a test chooses, say) in
+    // place of generated ones; `sizeBytes` is then ignored.
+    std::optional<std::string> content;
+    // The digest announced in place of the file's real one: a client must refuse the file.
+    std::optional<std::string> announcedSha256;
+    // The download address asks for the file without a length (?chunked=1).
+    bool chunked = false;
 };
 
 // The largest installer the stand-in makes; it is held in memory.
@@ -28,6 +35,7 @@ std::string updateManifestProblem(const UpdateManifest& manifest);
 struct UpdateRelease {
     UpdateManifest manifest;
     std::string fileName;
+    // The file's real digest; the announced one may differ (UpdateManifest::announcedSha256).
     std::string sha256;
     std::shared_ptr<const std::string> bytes;
 

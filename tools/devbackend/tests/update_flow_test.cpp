@@ -120,6 +120,46 @@ TEST_F(UpdateFlow, UnknownDownloadAnswers404) {
     EXPECT_EQ(get("/downloads/zemora-setup-9.9.9-99.exe").status, 404);
 }
 
+TEST_F(UpdateFlow, GivenContentIsServedWithItsOwnDigest) {
+    const std::string script = "#!/bin/sh\nexit 7\n";
+    auto latest =
+        post("/test/publish-update",
+             {{"version", "1.0.4"}, {"build", 8}, {"sizeBytes", 4096}, {"content", script}});
+    ASSERT_EQ(latest.status, 200) << latest.text;
+
+    auto download = get(latest.json["apkPath"].get<std::string>());
+
+    EXPECT_EQ(download.text, script);
+    EXPECT_EQ(latest.json["sizeBytes"], script.size());
+    EXPECT_EQ(latest.json["sha256"], digestOf(script));
+}
+
+TEST_F(UpdateFlow, AnnouncedDigestReplacesTheRealOneButNotTheFile) {
+    const std::string wrong(64, 'a');
+    auto latest = post("/test/publish-update", {{"version", "1.0.4"}, {"build", 8}});
+    auto announced =
+        post("/test/publish-update", {{"version", "1.0.4"}, {"build", 8}, {"sha256", wrong}});
+    ASSERT_EQ(announced.status, 200) << announced.text;
+
+    EXPECT_EQ(get(kLatest).json["sha256"], wrong);
+    EXPECT_EQ(digestOf(get(announced.json["apkPath"].get<std::string>()).text),
+              latest.json["sha256"]);
+}
+
+TEST_F(UpdateFlow, ChunkedPublicationPointsAtTheDownloadWithoutALength) {
+    auto latest =
+        post("/test/publish-update",
+             {{"version", "1.0.4"}, {"build", 8}, {"sizeBytes", 200000}, {"chunked", true}});
+    ASSERT_EQ(latest.status, 200) << latest.text;
+    std::string path = latest.json["apkPath"];
+    ASSERT_EQ(path, "/downloads/zemora-setup-1.0.4-8.exe?chunked=1");
+
+    auto download = get(path);
+
+    EXPECT_EQ(download.header("Content-Length"), "");
+    EXPECT_EQ(digestOf(download.text), latest.json["sha256"]);
+}
+
 struct BadPublication {
     std::string name;
     std::string body;
@@ -145,6 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPublication{"negativeSize", R"({"version":"1","build":8,"sizeBytes":-1})"},
                       BadPublication{"hugeSize",
                                      R"({"version":"1","build":8,"sizeBytes":100000000000})"},
+                      BadPublication{"textChunked", R"({"version":"1","build":8,"chunked":"yes"})"},
+                      BadPublication{"numberContent", R"({"version":"1","build":8,"content":12})"},
+                      BadPublication{"numberDigest", R"({"version":"1","build":8,"sha256":1})"},
                       BadPublication{"malformed", R"({"version":)"}),
     [](const auto& row) { return row.param.name; });
 
