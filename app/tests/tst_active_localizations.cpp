@@ -1,6 +1,8 @@
 // Which text set the app shows: the user's override, else the system's preferred languages
 // matched by language, else English; and the switch when the override changes.
 
+#include <QQmlEngine>
+#include <QQmlExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -108,6 +110,28 @@ private slots:
         ActiveLocalizations active(controller, {QStringLiteral("en-GB")});
         QTRY_COMPARE(active.languageCode(), QStringLiteral("es"));
         QCOMPARE(active.texts()->localeName(), QStringLiteral("es"));
+    }
+
+    // A view binds to the texts once; the bindings follow the language as it changes.
+    void qmlBindingsFollowTheLanguage() {
+        MemorySecureStore store;
+        LocaleController controller(store);
+        ActiveLocalizations active(controller, {QStringLiteral("en-US")});
+        QQmlEngine engine;
+        QQmlExpression tab(engine.rootContext(), &active, QStringLiteral("texts.tabServers"));
+        QQmlExpression offer(engine.rootContext(), &active,
+                             QStringLiteral("texts.updateReady(\"2.1.0\")"));
+        tab.setNotifyOnValueChanged(true);
+        QSignalSpy tabChanges(&tab, &QQmlExpression::valueChanged);
+        QCOMPARE(tab.evaluate().toString(), QStringLiteral("Servers"));
+        QCOMPARE(offer.evaluate().toString(), QStringLiteral("Version 2.1.0 is ready to install."));
+
+        QVERIFY(runTask(controller.set(QStringLiteral("es"))).succeeded());
+        QCOMPARE(tabChanges.size(), 1);
+        QCOMPARE(tab.evaluate().toString(), QStringLiteral("Servidores"));
+        QCOMPARE(offer.evaluate().toString(),
+                 QStringLiteral("La versión 2.1.0 está lista para instalar."));
+        QVERIFY(!tab.hasError() && !offer.hasError());
     }
 };
 
