@@ -2,6 +2,7 @@
 
 #include "api/bff_client.h"
 #include "state/locale_controller.h"
+#include "state/session_notifier.h"
 #include "state/vpn_notifier.h"
 #include "vpn/vpn_engine.h"
 #include "vpn/vpn_engine_factory_io.h"
@@ -35,6 +36,15 @@ VpnNotifier& Providers::vpn() {
         vpn_ = std::make_unique<VpnNotifier>(vpnEngine(), bffClient(), store_);
     }
     return *vpn_;
+}
+
+SessionNotifier& Providers::session() {
+    if (!session_) {
+        // The VPN holder is reached only when the session needs it, not built with it.
+        session_ = std::make_unique<SessionNotifier>(bffClient(),
+                                                     [this]() -> VpnNotifier& { return vpn(); });
+    }
+    return *session_;
 }
 
 LocaleController& Providers::locale() {

@@ -14,6 +14,7 @@
 class BffClient;
 class LocaleController;
 class SecureStore;
+class SessionNotifier;
 class VpnEngine;
 class VpnNotifier;
 
@@ -35,6 +36,8 @@ public:
     BffClient& bffClient();
     VpnEngine& vpnEngine();
     VpnNotifier& vpn();
+    // Starts the start-up check of the stored identity when first read.
+    SessionNotifier& session();
     LocaleController& locale();
     // The server locations; computed on first watch, again when invalidated.
     AsyncValue<QList<ServerInfo>>& servers();
@@ -58,6 +61,8 @@ private:
     std::unique_ptr<BffClient> bffClient_;
     std::unique_ptr<VpnEngine> vpnEngine_;
     std::unique_ptr<VpnNotifier> vpn_;
+    // After the VPN holder, which it reaches when signing out, so that it goes first.
+    std::unique_ptr<SessionNotifier> session_;
     std::unique_ptr<LocaleController> locale_;
     std::unique_ptr<AsyncValue<QList<ServerInfo>>> servers_;
     std::unique_ptr<AsyncValue<QString>> appVersion_;
