@@ -1,0 +1,73 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zemora
+
+// The app's filled button with rounded corners; `tonal` gives the quieter variant on the
+// secondary container (the update card's actions). `busy` shows a small progress indicator in
+// place of the label; the screen that sets it also disables the button.
+Button {
+    id: root
+
+    property bool tonal: false
+    property bool busy: false
+
+    readonly property color containerColor: !enabled
+        ? Qt.rgba(ZemoraTheme.onSurface.r, ZemoraTheme.onSurface.g, ZemoraTheme.onSurface.b, 0.12)
+        : tonal ? ZemoraTheme.secondaryContainer : ZemoraTheme.primary
+    readonly property color contentColor: !enabled
+        ? Qt.rgba(ZemoraTheme.onSurface.r, ZemoraTheme.onSurface.g, ZemoraTheme.onSurface.b, 0.38)
+        : tonal ? ZemoraTheme.onSecondaryContainer : ZemoraTheme.onPrimary
+
+    font: ZemoraTheme.labelLarge
+    topInset: 0
+    bottomInset: 0
+    leftInset: 0
+    rightInset: 0
+    horizontalPadding: 24
+    verticalPadding: 10
+    Accessible.name: text
+
+    contentItem: Item {
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
+
+        Text {
+            id: label
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width)
+            visible: !root.busy
+            text: root.text
+            font: root.font
+            color: root.contentColor
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+        }
+
+        BusyIndicator {
+            anchors.centerIn: parent
+            implicitWidth: 20
+            implicitHeight: 20
+            padding: 0
+            visible: root.busy
+            running: root.busy
+            Material.accent: root.contentColor
+        }
+    }
+
+    background: Rectangle {
+        implicitWidth: 64
+        implicitHeight: 40
+        radius: ZemoraTheme.filledButtonRadius
+        color: root.containerColor
+
+        // The state layer: the content colour, faint on hover and focus, stronger when pressed.
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: root.contentColor
+            opacity: !root.enabled ? 0 : root.down ? 0.12 : root.hovered || root.visualFocus ? 0.08 : 0
+        }
+    }
+}
