@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Zemora
 
@@ -38,9 +37,6 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 text: modelData.label
-                icon.source: selected && modelData.selectedIcon.toString() !== ""
-                             ? modelData.selectedIcon : modelData.icon
-                icon.color: selected ? ZemoraTheme.onSecondaryContainer : ZemoraTheme.onSurfaceVariant
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData.label
                 Accessible.selected: selected
@@ -61,11 +57,11 @@ Rectangle {
                         color: destination.selected ? ZemoraTheme.navigationBarIndicatorColor
                                                     : "transparent"
 
-                        IconImage {
+                        Loader {
                             anchors.centerIn: parent
-                            sourceSize: Qt.size(24, 24)
-                            source: destination.icon.source
-                            color: destination.icon.color
+                            sourceComponent: destination.selected && destination.modelData.selectedIcon
+                                             ? destination.modelData.selectedIcon
+                                             : destination.modelData.icon
                         }
                     }
 

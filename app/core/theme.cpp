@@ -9,6 +9,8 @@ QFont textStyle(int pixelSize, QFont::Weight weight, qreal letterSpacing) {
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    // Set, not left to the controls' style, which writes button labels in capitals.
+    font.setCapitalization(QFont::MixedCase);
     return font;
 }
 

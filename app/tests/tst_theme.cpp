@@ -275,6 +275,9 @@ private slots:
             QCOMPARE(font.pixelSize(), pixelSize);
             QCOMPARE(int(font.weight()), weight);
             QCOMPARE(font.letterSpacingType(), QFont::AbsoluteSpacing);
+            // Labels keep the case they are written in, whatever the controls' style prefers.
+            QVERIFY(font.resolveMask() & QFont::CapitalizationResolved);
+            QCOMPARE(font.capitalization(), QFont::MixedCase);
             // Fonts keep their spacing in 64ths of a pixel.
             QVERIFY2(qAbs(font.letterSpacing() - letterSpacing) <= 1.0 / 64,
                      qPrintable(QString::number(font.letterSpacing())));
