@@ -29,21 +29,14 @@ Button {
     verticalPadding: 10
     Accessible.name: text
 
-    contentItem: Item {
-        implicitWidth: label.implicitWidth
-        implicitHeight: label.implicitHeight
-
-        Text {
-            id: label
-            anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width)
-            visible: !root.busy
-            text: root.text
-            font: root.font
-            color: root.contentColor
-            elide: Text.ElideRight
-            horizontalAlignment: Text.AlignHCenter
-        }
+    // The label keeps its place while busy, so the button does not change size.
+    contentItem: Text {
+        text: root.text
+        font: root.font
+        color: root.busy ? "transparent" : root.contentColor
+        elide: Text.ElideRight
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
 
         BusyIndicator {
             anchors.centerIn: parent

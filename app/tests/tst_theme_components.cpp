@@ -11,6 +11,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,9 +26,12 @@ namespace {
 const QByteArray scene = R"(
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Zemora
 
 Item {
+    property bool materialDark: Material.theme === Material.Dark
+
     width: 400
     height: 720
 
@@ -121,6 +125,12 @@ private slots:
         QCOMPARE(probe->property("cardRadius").toReal(), 20.0);
     }
 
+    // The module pins the controls to the dark Material style.
+    void controlsAreDarkMaterial() {
+        QCOMPARE(QQuickStyle::name(), u"Material"_qs);
+        QVERIFY(root_->property("materialDark").toBool());
+    }
+
     void drawnInTheThemesShapes_data() {
         QTest::addColumn<QString>("item");
         // Where to look: a fraction of the item's size plus an offset in pixels.
@@ -187,6 +197,22 @@ private slots:
             const QQuickItem* button = root_->findChild<QQuickItem*>(name);
             QCOMPARE(button->property("font").value<QFont>().capitalization(), QFont::MixedCase);
         }
+    }
+
+    // While busy the label gives way to a progress indicator and the button keeps its size.
+    void busyFilledButtonKeepsItsSize() {
+        QQuickItem* button = root_->findChild<QQuickItem*>(u"filled"_qs);
+        const QSizeF idle = button->size();
+
+        button->setProperty("busy", true);
+        QCOMPARE(button->size(), idle);
+        QQuickItem* label = button->property("contentItem").value<QQuickItem*>();
+        QCOMPARE(label->property("color").value<QColor>().alpha(), 0);
+        QVERIFY(label->childItems().size() == 1 && label->childItems().first()->isVisible());
+
+        button->setProperty("busy", false);
+        QCOMPARE(label->property("color").value<QColor>(), theme_->onPrimary());
+        QVERIFY(!label->childItems().first()->isVisible());
     }
 
     void focusedFieldShowsThePrimaryBorderAndFloatsItsLabel() {
