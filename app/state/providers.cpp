@@ -1,8 +1,14 @@
 #include "state/providers.h"
 
+#include <QDir>
+#include <stdexcept>
+
 #include "api/bff_client.h"
+#include "state/installer_host.h"
 #include "state/locale_controller.h"
+#include "state/process_installer_host.h"
 #include "state/session_notifier.h"
+#include "state/update_notifier.h"
 #include "state/vpn_notifier.h"
 #include "vpn/vpn_engine.h"
 #include "vpn/vpn_engine_factory_io.h"
@@ -52,6 +58,27 @@ LocaleController& Providers::locale() {
         locale_ = std::make_unique<LocaleController>(store_);
     }
     return *locale_;
+}
+
+void Providers::setInstallerHost(std::unique_ptr<InstallerHost> host) {
+    // The update holder keeps a reference to the host it was made with.
+    if (update_) {
+        throw std::logic_error("the installer host is set after the update holder was made");
+    }
+    installerHost_ = std::move(host);
+}
+
+UpdateNotifier& Providers::update() {
+    if (!update_) {
+        if (!installerHost_) {
+            installerHost_ = std::make_unique<ProcessInstallerHost>();
+        }
+        // The VPN holder is reached only when an installer is about to run.
+        update_ = std::make_unique<UpdateNotifier>(
+            bffClient(), appInfo_.buildNumber, clock_, *installerHost_,
+            [this]() -> VpnNotifier& { return vpn(); }, QDir::tempPath());
+    }
+    return *update_;
 }
 
 AsyncValue<QList<ServerInfo>>& Providers::servers() {

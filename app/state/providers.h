@@ -12,11 +12,13 @@
 #include "state/async_value.h"
 
 class BffClient;
+class InstallerHost;
 class LocaleController;
 class SecureStore;
 class SessionNotifier;
 class VpnEngine;
 class VpnNotifier;
+class UpdateNotifier;
 
 // The app's shared objects and state holders. Each is built the first time it is read and
 // the same one is handed to every later reader; nothing is built before it is needed. Made
@@ -39,6 +41,11 @@ public:
     // Starts the start-up check of the stored identity when first read.
     SessionNotifier& session();
     LocaleController& locale();
+    // The app's updates; the installer runs through the host (see setInstallerHost).
+    UpdateNotifier& update();
+    // Replaces the host that runs update installers and ends the app (by default
+    // ProcessInstallerHost); only before update() is first read.
+    void setInstallerHost(std::unique_ptr<InstallerHost> host);
     // The server locations; computed on first watch, again when invalidated.
     AsyncValue<QList<ServerInfo>>& servers();
     AsyncValue<QString>& appVersion();
@@ -64,6 +71,9 @@ private:
     // After the VPN holder, which it reaches when signing out, so that it goes first.
     std::unique_ptr<SessionNotifier> session_;
     std::unique_ptr<LocaleController> locale_;
+    std::unique_ptr<InstallerHost> installerHost_;
+    // After the VPN holder and the installer host, which it uses, so that it goes first.
+    std::unique_ptr<UpdateNotifier> update_;
     std::unique_ptr<AsyncValue<QList<ServerInfo>>> servers_;
     std::unique_ptr<AsyncValue<QString>> appVersion_;
     std::weak_ptr<AsyncValue<DevicesResponse>> devices_;

@@ -1,0 +1,3 @@
+#include "state/installer_host.h"
+
+InstallerHost::~InstallerHost() = default;
