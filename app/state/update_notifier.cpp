@@ -126,25 +126,37 @@ QCoro::Task<> UpdateNotifier::downloadAndInstall() {
         co_await _install();
         co_return;
     }
+    // Dismissed while downloading and offered again: the download under way carries on and
+    // installs when it ends, rather than a second one writing the same file.
+    if (downloadingFor_ && downloadingFor_ == state_.info) {
+        _rejoinDownload();
+        co_return;
+    }
     const QPointer<UpdateNotifier> self(this);
     _startDownload();
+    const std::uint64_t generation = downloadGeneration_;
     const AppUpdateInfo info = *state_.info;
 
     std::exception_ptr failure;
-    bool verified = false;
     QString path;
     try {
         path = destinationFor(temporaryDirectory_, info.buildNumber);
-        co_await _client.downloadAppUpdate(info.apkPath, path, _progressReceiver());
-        if (!self) {
-            co_return;
-        }
-        verified = _verify(path, info);
+        co_await _client.downloadAppUpdate(info.apkPath, path, _progressReceiver(generation));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
+    // A download of an older offer, left behind by a dismissal: the newer one is what counts.
+    if (!self || generation != downloadGeneration_) {
         co_return;
+    }
+    downloadingFor_.reset();
+    bool verified = false;
+    if (!failure) {
+        try {
+            verified = _verify(path, info);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     // Dismissed while downloading: the user does not want the installer run now. A verified
     // file is kept for a later "Install".
@@ -162,6 +174,10 @@ QCoro::Task<> UpdateNotifier::downloadAndInstall() {
     co_await _install();
 }
 
+void UpdateNotifier::_rejoinDownload() {
+    _change({.phase = UpdatePhase::downloading, .clearError = true});
+}
+
 void UpdateNotifier::_startDownload() {
     _change({.phase = UpdatePhase::downloading,
              .progress = 0,
@@ -169,6 +185,8 @@ void UpdateNotifier::_startDownload() {
              .totalBytes = 0,
              .bytesPerSecond = 0,
              .clearError = true});
+    ++downloadGeneration_;
+    downloadingFor_ = state_.info;
     downloadStart_ = clock_.now();
     lastProgressReport_.reset();
     // An installer kept for another offer is of no more use, and its pin would keep the
@@ -178,10 +196,11 @@ void UpdateNotifier::_startDownload() {
     verifiedFor_.reset();
 }
 
-std::function<void(qint64, qint64)> UpdateNotifier::_progressReceiver() {
-    // The download outlives a holder that goes while it runs.
-    return [self = QPointer<UpdateNotifier>(this)](qint64 received, qint64 total) {
-        if (self) {
+std::function<void(qint64, qint64)> UpdateNotifier::_progressReceiver(std::uint64_t generation) {
+    // The download outlives a holder that goes while it runs, and a download that was left
+    // behind by a dismissal and a newer one reports nothing.
+    return [self = QPointer<UpdateNotifier>(this), generation](qint64 received, qint64 total) {
+        if (self && generation == self->downloadGeneration_) {
             self->_onDownloadProgress(received, total);
         }
     };

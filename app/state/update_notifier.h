@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -113,8 +114,9 @@ private:
     // inside a coroutine body twice.
     void _offer(const AppUpdateInfo& info);
     void _startDownload();
+    void _rejoinDownload();
     void _startInstalling();
-    std::function<void(qint64, qint64)> _progressReceiver();
+    std::function<void(qint64, qint64)> _progressReceiver(std::uint64_t generation);
     void _setState(const UpdateUiState& state);
     void _change(const UpdateUiStateChange& change);
     void _fail(const QString& error);
@@ -132,6 +134,11 @@ private:
     std::optional<AppUpdateInfo> verifiedFor_;
     // Holds the verified installer unchanged until the holder ends.
     std::unique_ptr<InstallerFilePin> verifiedPin_;
+    // Counts the downloads begun; a download whose number is no longer the latest was left
+    // behind by a dismissal and a newer one.
+    std::uint64_t downloadGeneration_ = 0;
+    // The offer whose download is under way; none when no download runs.
+    std::optional<AppUpdateInfo> downloadingFor_;
     std::chrono::milliseconds downloadStart_{0};
     // None until a report is taken, so that the first report always passes.
     std::optional<std::chrono::milliseconds> lastProgressReport_;

@@ -143,6 +143,19 @@ private:
                        .size());
     }
 
+    // The next download of the offered installer is answered only after `delay`.
+    void holdNextDownload(milliseconds delay) {
+        const auto queued = runTask(backend_->post(
+            QStringLiteral("/test/next"),
+            QJsonObject{{QStringLiteral("method"), QStringLiteral("GET")},
+                        {QStringLiteral("path"), QStringLiteral("/downloads/zemora-setup-%1-%2.exe")
+                                                     .arg(offeredVersion)
+                                                     .arg(offeredBuild)},
+                        {QStringLiteral("status"), 0},
+                        {QStringLiteral("delayMs"), qint64(delay.count())}}));
+        QVERIFY2(queued.succeeded(), qPrintable(queued.describe()));
+    }
+
     void install() {
         const auto outcome = runTask(notifier_->downloadAndInstall());
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.describe()));
@@ -502,16 +515,7 @@ private slots:
         // The download is held back by the backend, so the holder stays in `downloading`
         // while the test plays the reports in virtual time.
         QVERIFY(offer(exitingWith(0)));
-        QVERIFY(
-            runTask(backend_->post(QStringLiteral("/test/next"),
-                                   QJsonObject{{QStringLiteral("method"), QStringLiteral("GET")},
-                                               {QStringLiteral("path"),
-                                                QStringLiteral("/downloads/zemora-setup-%1-%2.exe")
-                                                    .arg(offeredVersion)
-                                                    .arg(offeredBuild)},
-                                               {QStringLiteral("status"), 0},
-                                               {QStringLiteral("delayMs"), 300}}))
-                .succeeded());
+        holdNextDownload(milliseconds(300));
         clock_->advance(milliseconds(5000));
         QCoro::Task<> download = notifier_->downloadAndInstall();
         QCOMPARE(notifier_->state().phase, UpdatePhase::downloading);
@@ -620,6 +624,44 @@ private slots:
         QCOMPARE(notifier_->state(), UpdateUiState{});
         QVERIFY(host_->runs.isEmpty());
         QVERIFY(notifier_->verifiedInstaller().has_value());
+    }
+
+    void downloadDismissedAndOfferedAgainIsNotRepeated() {
+        QVERIFY(offer(exitingWith(0)));
+        holdNextDownload(milliseconds(1000));
+        QCoro::Task<> first = notifier_->downloadAndInstall();
+        notifier_->dismiss();
+        QVERIFY(runTask(notifier_->check()).succeeded());
+        QCOMPARE(notifier_->state().phase, UpdatePhase::available);
+
+        install();
+
+        QCOMPARE(notifier_->state().phase, UpdatePhase::downloading);
+        const auto outcome = runTask(std::move(first));
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.describe()));
+        QCOMPARE(downloads(), 1);
+        QCOMPARE(host_->runs.size(), 1);
+        QCOMPARE(host_->exitStatuses, QList<int>{0});
+    }
+
+    void downloadOfAnOlderOfferStaysQuiet() {
+        QVERIFY(offer(exitingWith(0)));
+        holdNextDownload(milliseconds(1000));
+        QCoro::Task<> older = notifier_->downloadAndInstall();
+        notifier_->dismiss();
+        publish({{QStringLiteral("content"), exitingWith(0)}}, offeredBuild + 1);
+        QVERIFY(runTask(notifier_->check()).succeeded());
+
+        install();
+        const UpdateUiState installed = notifier_->state();
+        const auto outcome = runTask(std::move(older));
+
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.describe()));
+        QCOMPARE(installed.info->buildNumber, offeredBuild + 1);
+        QCOMPARE(host_->runs.size(), 1);
+        QCOMPARE(host_->exitStatuses, QList<int>{0});
+        QCOMPARE(notifier_->state(), installed);
+        QCOMPARE(notifier_->verifiedInstaller(), host_->runs[0].program);
     }
 
     void nothingToInstallWithoutAnOffer() {
