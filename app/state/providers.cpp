@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "api/bff_client.h"
+#include "router/app_router.h"
 #include "state/installer_host.h"
 #include "state/locale_controller.h"
 #include "state/process_installer_host.h"
@@ -108,4 +109,15 @@ AsyncValue<QString>& Providers::appVersion() {
             clock_);
     }
     return *appVersion_;
+}
+
+AppRouter& Providers::router() {
+    if (!router_) {
+        SessionNotifier& session = this->session();
+        router_ = std::make_unique<AppRouter>([&session] { return session.state(); });
+        // Every newly published session state runs the redirect again.
+        QObject::connect(&session, &SessionNotifier::stateChanged, router_.get(),
+                         &AppRouter::refresh);
+    }
+    return *router_;
 }

@@ -11,6 +11,7 @@
 #include "state/app_version.h"
 #include "state/async_value.h"
 
+class AppRouter;
 class BffClient;
 class InstallerHost;
 class LocaleController;
@@ -41,6 +42,8 @@ public:
     // Starts the start-up check of the stored identity when first read.
     SessionNotifier& session();
     LocaleController& locale();
+    // The app's navigation; it follows the session, which it brings into being.
+    AppRouter& router();
     // The app's updates; the installer runs through the host (see setInstallerHost).
     UpdateNotifier& update();
     // Replaces the host that runs update installers and ends the app (by default
@@ -54,6 +57,7 @@ public:
     // list anew.
     std::shared_ptr<AsyncValue<DevicesResponse>> devices();
 
+    const AppConfig& config() const { return config_; }
     SecureStore& secureStore() { return store_; }
     Clock& clock() { return clock_; }
 
@@ -77,4 +81,6 @@ private:
     std::unique_ptr<AsyncValue<QList<ServerInfo>>> servers_;
     std::unique_ptr<AsyncValue<QString>> appVersion_;
     std::weak_ptr<AsyncValue<DevicesResponse>> devices_;
+    // Last: it listens to the session, so it must go before it.
+    std::unique_ptr<AppRouter> router_;
 };

@@ -1,0 +1,97 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zemora
+
+// The root view: one window that shows the router's stack of pages, in the dark theme and
+// the language of the active texts.
+ApplicationWindow {
+    id: window
+
+    readonly property AppLocalizations texts: App.l10n.texts
+
+    title: texts.appTitle
+    width: 440
+    height: 800
+    minimumWidth: 360
+    minimumHeight: 600
+    visible: true
+    color: ZemoraTheme.pageBackground
+    Material.theme: Material.Dark
+    Material.primary: ZemoraTheme.primary
+    Material.accent: ZemoraTheme.primary
+    Material.background: ZemoraTheme.surface
+    Material.foreground: ZemoraTheme.onSurface
+
+    Behavior on color {
+        ColorAnimation {
+            duration: 200
+            easing.type: Easing.Linear
+        }
+    }
+
+    function pageFor(location: string): Component {
+        switch (location) {
+        case "/":
+            return splashPage;
+        case "/app":
+            return shellPage;
+        case "/app/email":
+        case "/app/devices":
+        default:
+            return placeholderPage;
+        }
+    }
+
+    function show(change: int) {
+        const page = pageFor(App.router.location);
+        const properties = {
+            "location": App.router.location
+        };
+        if (change === AppRouter.Pushed)
+            pages.push(page, properties);
+        else if (change === AppRouter.Popped)
+            pages.pop();
+        else
+            pages.replace(null, page, properties);
+    }
+
+    StackView {
+        id: pages
+
+        objectName: "pages"
+        anchors.fill: parent
+        Component.onCompleted: window.show(AppRouter.Replaced)
+    }
+
+    Connections {
+        function onNavigated(change: int) {
+            window.show(change);
+        }
+
+        target: App.router
+    }
+
+    Component {
+        id: splashPage
+
+        SplashScreen {
+            required property string location
+        }
+    }
+
+    Component {
+        id: shellPage
+
+        MainShell {
+            required property string location
+        }
+    }
+
+    Component {
+        id: placeholderPage
+
+        PlaceholderPage {}
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+
+#include <QObject>
+
+class QJSEngine;
+class QQmlEngine;
+#include <memory>
+
+#include "core/links_adaptor.h"
+#include "l10n/active_localizations.h"
+#include "router/app_router.h"
+#include "state/session_notifier.h"
+#include "state/update_notifier.h"
+
+class Providers;
+
+// What the views reach of the app: the state holders of the providers, the active texts
+// and the website links. QML reads it as the singleton `App`; each holder is
+// built by the providers the first time a view reads it. Every engine gets the scope its
+// host attached to it (attachTo), so several app roots can live in one process.
+class AppScope : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(App)
+    QML_SINGLETON
+    Q_PROPERTY(SessionNotifier* session READ session CONSTANT)
+    Q_PROPERTY(AppRouter* router READ router CONSTANT)
+    Q_PROPERTY(UpdateNotifier* update READ update CONSTANT)
+    Q_PROPERTY(ActiveLocalizations* l10n READ l10n CONSTANT)
+    Q_PROPERTY(LinksAdaptor* links READ links CONSTANT)
+
+public:
+    AppScope(Providers& providers, ActiveLocalizations& l10n, QObject* parent = nullptr);
+    ~AppScope() override;
+
+    // Makes this scope the `App` singleton of `engine`; before the engine loads a view.
+    void attachTo(QQmlEngine& engine);
+    // The singleton's factory, called by the engine on first use.
+    static AppScope* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+    SessionNotifier* session() const;
+    AppRouter* router() const;
+    UpdateNotifier* update() const;
+    ActiveLocalizations* l10n() const { return &l10n_; }
+    LinksAdaptor* links() const { return links_.get(); }
+
+private:
+    Providers& providers_;
+    ActiveLocalizations& l10n_;
+    std::unique_ptr<LinksAdaptor> links_;
+};

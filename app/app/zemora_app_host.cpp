@@ -1,0 +1,42 @@
+#include "app/zemora_app_host.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQuickWindow>
+
+#include "app/app_scope.h"
+#include "l10n/active_localizations.h"
+#include "state/providers.h"
+#include "state/session_notifier.h"
+
+ZemoraAppHost::ZemoraAppHost(Providers& providers, QStringList preferredLanguages, QObject* parent)
+    : QObject(parent),
+      providers_(providers),
+      l10n_(
+          std::make_unique<ActiveLocalizations>(providers.locale(), std::move(preferredLanguages))),
+      scope_(std::make_unique<AppScope>(providers, *l10n_)),
+      resumeWatcher_([&providers] { providers.session().refreshInBackground(); }) {
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, &resumeWatcher_,
+            &ResumeWatcher::applicationStateChanged);
+    connect(l10n_.get(), &ActiveLocalizations::textsChanged, this, &ZemoraAppHost::applyLocale);
+    applyLocale();
+}
+
+ZemoraAppHost::~ZemoraAppHost() = default;
+
+bool ZemoraAppHost::load() {
+    scope_->attachTo(engine_);
+    engine_.load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Zemora/ZemoraApp.qml")));
+    return window() != nullptr;
+}
+
+QQuickWindow* ZemoraAppHost::window() const {
+    const QList<QObject*> roots = engine_.rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+}
+
+void ZemoraAppHost::applyLocale() {
+    // Controls and Qt's own formatting follow the app's language, not the system's.
+    QLocale::setDefault(l10n_->locale());
+    engine_.setUiLanguage(l10n_->languageCode());
+}

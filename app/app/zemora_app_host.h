@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlApplicationEngine>
+#include <QStringList>
+#include <memory>
+
+#include "app/resume_watcher.h"
+
+class ActiveLocalizations;
+class AppScope;
+class Providers;
+class QQuickWindow;
+
+// The root of the app's views: it makes the objects the views share (the texts and the
+// `App` singleton), loads the root view `ZemoraApp`, keeps the app's locale on the active
+// texts, and refreshes the session each time the app comes back to the foreground.
+class ZemoraAppHost : public QObject {
+    Q_OBJECT
+
+public:
+    // `preferredLanguages`: the system's, most preferred first (BCP 47 tags).
+    ZemoraAppHost(Providers& providers, QStringList preferredLanguages, QObject* parent = nullptr);
+    ~ZemoraAppHost() override;
+
+    // Loads and shows the root view; false when it could not be created (the engine has
+    // logged why).
+    bool load();
+
+    QQmlApplicationEngine& engine() { return engine_; }
+    // The root view's window, once loaded.
+    QQuickWindow* window() const;
+    ActiveLocalizations& l10n() { return *l10n_; }
+
+private:
+    void applyLocale();
+
+    Providers& providers_;
+    std::unique_ptr<ActiveLocalizations> l10n_;
+    std::unique_ptr<AppScope> scope_;
+    ResumeWatcher resumeWatcher_;
+    // Last, so that it goes first: the views hold the objects above until then.
+    QQmlApplicationEngine engine_;
+};

@@ -1,0 +1,84 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Shapes
+
+// The app's small line and solid icons, drawn on a 24-unit grid and scaled to `size`.
+Item {
+    id: icon
+
+    // "shield", "shieldOutline", "servers", "serversOutline", "person", "personOutline",
+    // "update", "close".
+    required property string name
+    property color color: "white"
+    property real size: 24
+
+    // The solid parts (odd-even filled, so inner shapes are cut out) and the 2-unit lines.
+    readonly property string fillPath: {
+        switch (name) {
+        case "shield":
+            return "M12 2 4 5v6c0 5 3.4 9.6 8 11 4.6-1.4 8-6 8-11V5z";
+        case "servers":
+            return "M4 3h16a1 1 0 0 1 1 1v6a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1V4a1 1 0 0 1 1-1z" + "M4 13h16a1 1 0 0 1 1 1v6a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1v-6a1 1 0 0 1 1-1z" + "M7.5 6a1 1 0 1 0 0 2 1 1 0 0 0 0-2zM7.5 16a1 1 0 1 0 0 2 1 1 0 0 0 0-2z";
+        case "serversOutline":
+            return "M7.5 6a1 1 0 1 0 0 2 1 1 0 0 0 0-2zM7.5 16a1 1 0 1 0 0 2 1 1 0 0 0 0-2z";
+        case "person":
+            return "M12 4a4 4 0 1 1 0 8 4 4 0 0 1 0-8zM4 21v-1c0-3.3 3.6-6 8-6s8 2.7 8 6v1z";
+        default:
+            return "";
+        }
+    }
+    readonly property string strokePath: {
+        switch (name) {
+        case "shieldOutline":
+            return "M12 3 5 5.7V11c0 4.4 2.9 8.4 7 9.8 4.1-1.4 7-5.4 7-9.8V5.7z";
+        case "serversOutline":
+            return "M5 4h14a1 1 0 0 1 1 1v4a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V5a1 1 0 0 1 1-1z" + "M5 14h14a1 1 0 0 1 1 1v4a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1v-4a1 1 0 0 1 1-1z";
+        case "personOutline":
+            return "M12 4.5a3.5 3.5 0 1 1 0 7 3.5 3.5 0 0 1 0-7zM5 20.5c0-3 3.1-5.5 7-5.5s7 2.5 7 5.5";
+        case "update":
+            return "M12 4v11M7.5 10.5 12 15l4.5-4.5M5 19h14";
+        case "close":
+            return "M6 6l12 12M18 6 6 18";
+        default:
+            return "";
+        }
+    }
+
+    implicitWidth: size
+    implicitHeight: size
+
+    Shape {
+        anchors.centerIn: parent
+        width: 24
+        height: 24
+        scale: icon.size / 24
+        antialiasing: true
+        // Drawn into a texture twice the icon's size for smooth edges at any scale.
+        layer.enabled: true
+        layer.smooth: true
+        layer.textureSize: Qt.size(icon.size * 2, icon.size * 2)
+
+        ShapePath {
+            strokeWidth: -1
+            strokeColor: "transparent"
+            fillColor: icon.fillPath.length > 0 ? icon.color : "transparent"
+            fillRule: ShapePath.OddEvenFill
+
+            PathSvg {
+                path: icon.fillPath
+            }
+        }
+
+        ShapePath {
+            strokeColor: icon.strokePath.length > 0 ? icon.color : "transparent"
+            strokeWidth: 2
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            joinStyle: ShapePath.RoundJoin
+
+            PathSvg {
+                path: icon.strokePath
+            }
+        }
+    }
+}

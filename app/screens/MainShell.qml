@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zemora
+
+// The signed-in frame at "/app": three tabs kept alive side by side, only the selected one
+// shown, and the navigation bar below them. A new shell asks for an app update once.
+Page {
+    id: shell
+
+    readonly property AppLocalizations texts: App.l10n.texts
+    property int currentIndex: 0
+
+    objectName: "mainShell"
+    background: Rectangle {
+        color: ZemoraTheme.surface
+    }
+
+    Component.onCompleted: App.update.checkInBackground()
+
+    StackLayout {
+        id: tabs
+
+        anchors.fill: parent
+        currentIndex: shell.currentIndex
+
+        HomeTab {
+            objectName: "homeTab"
+        }
+
+        PlaceholderTab {
+            objectName: "serversTab"
+            title: shell.texts.tabServers
+        }
+
+        PlaceholderTab {
+            objectName: "accountTab"
+            title: shell.texts.tabAccount
+        }
+    }
+
+    footer: ZemoraNavigationBar {
+        objectName: "navigationBar"
+        currentIndex: shell.currentIndex
+        destinations: [
+            ZemoraNavigationDestination {
+                label: shell.texts.tabHome
+                icon: Component {
+                    ZemoraIcon {
+                        name: "shieldOutline"
+                        color: ZemoraTheme.onSurfaceVariant
+                    }
+                }
+                selectedIcon: Component {
+                    ZemoraIcon {
+                        name: "shield"
+                        color: ZemoraTheme.onSurface
+                    }
+                }
+            },
+            ZemoraNavigationDestination {
+                label: shell.texts.tabServers
+                icon: Component {
+                    ZemoraIcon {
+                        name: "serversOutline"
+                        color: ZemoraTheme.onSurfaceVariant
+                    }
+                }
+                selectedIcon: Component {
+                    ZemoraIcon {
+                        name: "servers"
+                        color: ZemoraTheme.onSurface
+                    }
+                }
+            },
+            ZemoraNavigationDestination {
+                label: shell.texts.tabAccount
+                icon: Component {
+                    ZemoraIcon {
+                        name: "personOutline"
+                        color: ZemoraTheme.onSurfaceVariant
+                    }
+                }
+                selectedIcon: Component {
+                    ZemoraIcon {
+                        name: "person"
+                        color: ZemoraTheme.onSurface
+                    }
+                }
+            }
+        ]
+        onActivated: index => shell.currentIndex = index
+    }
+}

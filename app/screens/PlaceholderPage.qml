@@ -1,0 +1,28 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Zemora
+
+// A location whose screen is not part of the app yet: an empty page that still lets the
+// user go back when it was opened on top of another.
+Page {
+    id: placeholder
+
+    required property string location
+
+    objectName: "page:" + location
+    background: Rectangle {
+        color: ZemoraTheme.surface
+    }
+
+    header: ZemoraAppBar {
+        title: ""
+        leading: ToolButton {
+            visible: App.router.depth > 1
+            text: "‹"
+            font.pixelSize: 28
+            Accessible.name: "back"
+            onClicked: App.router.pop()
+        }
+    }
+}
