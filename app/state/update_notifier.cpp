@@ -267,7 +267,10 @@ QCoro::Task<> UpdateNotifier::_install() {
         co_return;
     }
     if (failure) {
-        _fail(failureText(failure));
+        // Dismissed while the installer ran: the card stays hidden.
+        if (state_.phase == UpdatePhase::installing) {
+            _fail(failureText(failure));
+        }
         co_return;
     }
     _installerExited(exitCode);
@@ -277,6 +280,11 @@ void UpdateNotifier::_installerExited(int exitCode) {
     if (exitCode == 0) {
         // The installer has replaced the app and starts the new one.
         host_.exitApp(0);
+        return;
+    }
+    // Dismissed while the installer ran: the card stays hidden; "Install" on a later offer
+    // runs the kept installer again.
+    if (state_.phase != UpdatePhase::installing) {
         return;
     }
     if (exitCode == elevationDeclined) {

@@ -664,6 +664,29 @@ private slots:
         QCOMPARE(notifier_->verifiedInstaller(), host_->runs[0].program);
     }
 
+    void installerEndingAfterADismissalLeavesTheCardHidden_data() {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("installer fails") << exitingWith(5);
+        QTest::newRow("installer crashes") << QStringLiteral("#!/bin/sh\nkill -KILL $$\n");
+    }
+
+    void installerEndingAfterADismissalLeavesTheCardHidden() {
+        QFETCH(QString, content);
+        QVERIFY(offer(content));
+        install();
+        QVERIFY(notifier_->verifiedInstaller().has_value());
+        // The kept installer runs again; the user hides the card while it runs.
+        QCoro::Task<> again = notifier_->downloadAndInstall();
+        QCOMPARE(notifier_->state().phase, UpdatePhase::installing);
+
+        notifier_->dismiss();
+        const auto outcome = runTask(std::move(again));
+
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.describe()));
+        QCOMPARE(host_->runs.size(), 2);
+        QCOMPARE(notifier_->state(), UpdateUiState{});
+    }
+
     void nothingToInstallWithoutAnOffer() {
         install();
 
