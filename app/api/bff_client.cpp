@@ -227,11 +227,18 @@ QCoro::Task<BffResponse> BffClient::send(Request request) {
         headers.emplaceBack("Content-Type", "application/json");
         payload = QJsonDocument(*request.body).toJson(QJsonDocument::Compact);
     }
-    const QNetworkRequest networkRequest =
+    QNetworkRequest networkRequest =
         this->networkRequest(urlFor(request.path, request.query), headers, options_.receiveTimeout);
+    // A POST without a body still says that its body is empty: HTTP/1.1 servers may refuse a
+    // request that could carry a body but gives no length (411, or 400 before routing).
+    const bool sendsBody = request.body || request.method == "POST" || request.method == "PUT" ||
+                           request.method == "PATCH";
+    if (sendsBody && !request.body) {
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+    }
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        request.body ? network_.sendCustomRequest(networkRequest, request.method, payload)
-                     : network_.sendCustomRequest(networkRequest, request.method));
+        sendsBody ? network_.sendCustomRequest(networkRequest, request.method, payload)
+                  : network_.sendCustomRequest(networkRequest, request.method));
     const ConnectWatchdog watchdog(reply.get(), options_.connectTimeout);
     co_await reply.get();
 

@@ -152,6 +152,10 @@ private slots:
         if (body.isEmpty()) {
             QCOMPARE(request.body, QByteArray());
             QVERIFY(!request.hasHeader("Content-Type"));
+            // A POST says that it has nothing to send; servers refuse one without a length.
+            if (method == "POST") {
+                QCOMPARE(request.headerValues("Content-Length"), QList<QByteArray>{"0"});
+            }
         } else {
             // Key order is not part of JSON; compare the parsed objects.
             QCOMPARE(compact(request.jsonBody()), compact(jsonObject(body)));
