@@ -52,7 +52,7 @@ ZemoraCard {
                     anchors.fill: parent
                     visible: model.closable
                     padding: 4
-                    Accessible.name: "close"
+                    Accessible.name: App.l10n.texts.close
                     onClicked: model.dismiss()
 
                     contentItem: ZemoraIcon {

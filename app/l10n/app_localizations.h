@@ -28,6 +28,12 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString appTitle READ appTitle CONSTANT)
     Q_PROPERTY(QString genericError READ genericError CONSTANT)
     Q_PROPERTY(QString retry READ retry CONSTANT)
+    // Names of the small icon buttons, for screen readers.
+    Q_PROPERTY(QString back READ back CONSTANT)
+    Q_PROPERTY(QString close READ close CONSTANT)
+    // Titles of the screens pushed over the main shell.
+    Q_PROPERTY(QString linkEmailTitle READ linkEmailTitle CONSTANT)
+    Q_PROPERTY(QString devicesTitle READ devicesTitle CONSTANT)
 
     // Main shell.
     Q_PROPERTY(QString tabHome READ tabHome CONSTANT)
@@ -55,6 +61,10 @@ public:
     virtual QString appTitle() const = 0;
     virtual QString genericError() const = 0;
     virtual QString retry() const = 0;
+    virtual QString back() const = 0;
+    virtual QString close() const = 0;
+    virtual QString linkEmailTitle() const = 0;
+    virtual QString devicesTitle() const = 0;
 
     // Dates as the screens show them, on the local calendar day: "yMMMd" (abbreviated
     // month) and "yMMMMd" (full month name).

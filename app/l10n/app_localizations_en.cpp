@@ -17,6 +17,22 @@ QString AppLocalizationsEn::retry() const {
     return QStringLiteral("Retry");
 }
 
+QString AppLocalizationsEn::back() const {
+    return QStringLiteral("Back");
+}
+
+QString AppLocalizationsEn::close() const {
+    return QStringLiteral("Close");
+}
+
+QString AppLocalizationsEn::linkEmailTitle() const {
+    return QStringLiteral("Recovery email");
+}
+
+QString AppLocalizationsEn::devicesTitle() const {
+    return QStringLiteral("Devices");
+}
+
 // Main shell.
 
 QString AppLocalizationsEn::tabHome() const {

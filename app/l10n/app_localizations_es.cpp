@@ -17,6 +17,22 @@ QString AppLocalizationsEs::retry() const {
     return QStringLiteral("Reintentar");
 }
 
+QString AppLocalizationsEs::back() const {
+    return QStringLiteral("Atrás");
+}
+
+QString AppLocalizationsEs::close() const {
+    return QStringLiteral("Cerrar");
+}
+
+QString AppLocalizationsEs::linkEmailTitle() const {
+    return QStringLiteral("Correo de recuperación");
+}
+
+QString AppLocalizationsEs::devicesTitle() const {
+    return QStringLiteral("Dispositivos");
+}
+
 // Main shell.
 
 QString AppLocalizationsEs::tabHome() const {

@@ -17,6 +17,10 @@ public:
     QString appTitle() const override;
     QString genericError() const override;
     QString retry() const override;
+    QString back() const override;
+    QString close() const override;
+    QString linkEmailTitle() const override;
+    QString devicesTitle() const override;
 
     // Main shell.
     QString tabHome() const override;

@@ -9,6 +9,7 @@ Page {
     id: placeholder
 
     required property string location
+    readonly property AppLocalizations texts: App.l10n.texts
 
     objectName: "page:" + location
     background: Rectangle {
@@ -16,12 +17,13 @@ Page {
     }
 
     header: ZemoraAppBar {
-        title: ""
+        title: placeholder.location === "/app/email" ? placeholder.texts.linkEmailTitle
+             : placeholder.location === "/app/devices" ? placeholder.texts.devicesTitle : ""
         leading: ToolButton {
             visible: App.router.depth > 1
             text: "‹"
             font.pixelSize: 28
-            Accessible.name: "back"
+            Accessible.name: placeholder.texts.back
             onClicked: App.router.pop()
         }
     }
