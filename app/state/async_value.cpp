@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/failure_text.h"
+
 std::chrono::milliseconds AsyncValueBase::retryDelay(int retry) {
     std::chrono::milliseconds delay = firstRetryDelay;
     for (int i = 0; i < retry && delay < maxRetryDelay; ++i) {
@@ -21,14 +23,5 @@ bool AsyncValueBase::worthRetrying(std::exception_ptr failure) {
 }
 
 QString AsyncValueBase::errorText() const {
-    if (!error_) {
-        return {};
-    }
-    try {
-        std::rethrow_exception(error_);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
+    return error_ ? failureText(error_) : QString();
 }

@@ -9,22 +9,13 @@
 
 #include "api/bff_client.h"
 #include "core/clock.h"
+#include "core/failure_text.h"
 #include "state/installer_file_pin.h"
 #include "state/installer_folder.h"
 #include "state/installer_host.h"
 #include "state/vpn_notifier.h"
 
 namespace {
-
-QString failureText(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
 
 std::filesystem::path toPath(const QString& path) {
     return std::filesystem::path(path.toStdU16String());

@@ -33,28 +33,6 @@ private:
     MemorySecureStore store_;
     std::unique_ptr<BffClient> client_;
 
-    // Steps that must succeed for the flow to go on throw their failure; guarded() turns
-    // it into a failure of the test function instead of an escaped exception.
-    template <typename Body>
-    static void guarded(Body body) {
-        try {
-            body();
-        } catch (const std::exception& error) {
-            QTest::qFail(error.what(), __FILE__, __LINE__);
-        }
-    }
-
-    template <typename T>
-    T await(QCoro::Task<T> task) {
-        auto outcome = runTask(std::move(task));
-        if (!outcome.succeeded()) {
-            throw std::runtime_error(outcome.describe().toStdString());
-        }
-        if constexpr (!std::is_void_v<T>) {
-            return std::move(*outcome.value);
-        }
-    }
-
     QJsonValue control(const QString& pathAndQuery) { return await(backend_->get(pathAndQuery)); }
 
     void signUp() {

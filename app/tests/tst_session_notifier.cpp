@@ -69,28 +69,6 @@ private:
     int registrationsBefore_ = 0;
     int loginsBefore_ = 0;
 
-    // Steps that must succeed for the case to go on throw their failure; guarded() turns
-    // it into a failure of the test function instead of an escaped exception.
-    template <typename Body>
-    static void guarded(Body body) {
-        try {
-            body();
-        } catch (const std::exception& error) {
-            QTest::qFail(error.what(), __FILE__, __LINE__);
-        }
-    }
-
-    template <typename T>
-    T await(QCoro::Task<T> task) {
-        auto outcome = runTask(std::move(task));
-        if (!outcome.succeeded()) {
-            throw std::runtime_error(outcome.describe().toStdString());
-        }
-        if constexpr (!std::is_void_v<T>) {
-            return std::move(*outcome.value);
-        }
-    }
-
     void force(const QJsonObject& answer) {
         await(backend_->post(QStringLiteral("/test/next"), answer));
     }

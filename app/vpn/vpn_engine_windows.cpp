@@ -3,22 +3,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/failure_text.h"
 #include "vpn/service_unavailable_exception.h"
 #include "vpn/windows_pipe_failures.h"
-
-namespace {
-
-QString failureText(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
-}  // namespace
 
 WindowsVpnEngine::WindowsVpnEngine(ZemoraService service, EgressProbe probe, Clock& clock,
                                    QObject* parent)

@@ -4,11 +4,13 @@
 
 #include <QEventLoop>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <variant>
 
@@ -98,4 +100,28 @@ TaskOutcome<T> runTask(QCoro::Task<T> task,
         state->loop = nullptr;
     }
     return state->outcome;
+}
+
+// For steps a case cannot go on without: runs `task` and answers its value, throwing its
+// failure (or the time-out) as a std::runtime_error with what happened.
+template <typename T>
+T await(QCoro::Task<T> task) {
+    auto outcome = runTask(std::move(task));
+    if (!outcome.succeeded()) {
+        throw std::runtime_error(outcome.describe().toStdString());
+    }
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*outcome.value);
+    }
+}
+
+// Runs a test body whose steps may throw (see await): an escaped exception becomes a
+// failure of the current test function instead of ending the whole run.
+template <typename Body>
+void guarded(Body body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        QTest::qFail(error.what(), __FILE__, __LINE__);
+    }
 }
