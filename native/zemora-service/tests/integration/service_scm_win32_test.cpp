@@ -86,13 +86,22 @@ std::optional<platform::ServiceRunStatus> statusWhen(ServiceState wanted) {
 
 // Stops and deletes the service if it is registered, waiting for it to be gone.
 void removeService() {
-    auto service = openService();
-    if (!service) {
-        return;
+    {
+        auto service = openService();
+        if (!service) {
+            return;
+        }
+        (void)service->sendStop();
+        statusWhen(ServiceState::Stopped);
+        (void)service->remove();
     }
-    (void)service->sendStop();
-    statusWhen(ServiceState::Stopped);
-    (void)service->remove();
+    // The manager deletes a service marked for deletion only once every handle to it is
+    // closed, which may be a moment after ours; registering the name again before that fails
+    // with "Service marked for delete".
+    const auto deadline = std::chrono::steady_clock::now() + kEventTimeout;
+    while (openService() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
 }
 
 class ScmServiceTest : public ::testing::Test {
