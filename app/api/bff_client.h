@@ -131,6 +131,8 @@ private:
     static Request makeRequest(QByteArray method, QString path, bool authed,
                                std::optional<QJsonObject> body = std::nullopt);
 
+    // The two requests that mail a code: a 429 means the address must wait before the next.
+    QCoro::Task<OtpStart> _otpStart(Request request);
     QCoro::Task<> _setToken(QString token);
     QCoro::Task<> _setAccountNumber(QString number);
     // The device id, read or made and stored on first use; none when the store fails.

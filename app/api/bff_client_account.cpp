@@ -95,8 +95,11 @@ QCoro::Task<> BffClient::deleteAccount() {
 }
 
 QCoro::Task<OtpStart> BffClient::linkEmailStart(QString email) {
-    Request request = makeRequest("POST", QStringLiteral("/api/account/email"), true,
-                                  QJsonObject{{QStringLiteral("email"), email}});
+    return _otpStart(makeRequest("POST", QStringLiteral("/api/account/email"), true,
+                                 QJsonObject{{QStringLiteral("email"), email}}));
+}
+
+QCoro::Task<OtpStart> BffClient::_otpStart(Request request) {
     const BffResponse response = co_await send(std::move(request));
     if (response.statusCode == 429) {
         throw OtpThrottledException(_retryAfter(response.body));
@@ -122,13 +125,8 @@ QCoro::Task<> BffClient::unlinkEmail() {
 }
 
 QCoro::Task<OtpStart> BffClient::recoveryStart(QString email) {
-    Request request = makeRequest("POST", QStringLiteral("/api/recovery/email"), false,
-                                  QJsonObject{{QStringLiteral("email"), email}});
-    const BffResponse response = co_await send(std::move(request));
-    if (response.statusCode == 429) {
-        throw OtpThrottledException(_retryAfter(response.body));
-    }
-    co_return OtpStart::fromJson(response.successObject());
+    return _otpStart(makeRequest("POST", QStringLiteral("/api/recovery/email"), false,
+                                 QJsonObject{{QStringLiteral("email"), email}}));
 }
 
 QCoro::Task<QString> BffClient::recoveryVerify(QString code, QString requestId) {
