@@ -146,17 +146,13 @@ QCoro::Task<> VpnNotifier::connect() {
         std::optional<TunnelConfig> config;
         bool unregistered = false;
         try {
-            config = co_await client_.subscription(
-                state_.adblockEnabled,
-                state_.server ? std::optional<QString>(state_.server->id) : std::nullopt);
+            config = co_await client_.subscription(state_.adblockEnabled, _chosenLocation());
         } catch (const DeviceNotRegisteredException&) {
             unregistered = true;
         }
         if (unregistered) {
             co_await client_.registerDevice();
-            config = co_await client_.subscription(
-                state_.adblockEnabled,
-                state_.server ? std::optional<QString>(state_.server->id) : std::nullopt);
+            config = co_await client_.subscription(state_.adblockEnabled, _chosenLocation());
         }
         const bool ready = co_await engine_.prepare();
         if (!self) {
@@ -230,6 +226,13 @@ void VpnNotifier::_onStatus(const VpnStatus& status) {
         change.clearError = true;
     }
     _change(change);
+}
+
+std::optional<QString> VpnNotifier::_chosenLocation() const {
+    if (state_.server) {
+        return state_.server->id;
+    }
+    return std::nullopt;
 }
 
 void VpnNotifier::_setState(const VpnUiState& state) {

@@ -65,6 +65,9 @@ signals:
 private:
     QCoro::Task<> _restoreSelection();
     void _onStatus(const VpnStatus& status);
+    // The location asked for: the chosen server's id, none for the backend's choice. Kept
+    // out of the coroutines: GCC 12 mishandles a conditional built inside a co_await.
+    std::optional<QString> _chosenLocation() const;
     // Kept out of the coroutines: GCC 12 destroys the members of an aggregate initialised
     // inside a coroutine body twice.
     void _setState(const VpnUiState& state);

@@ -234,7 +234,7 @@ private slots:
         QFETCH(QByteArray, body);
         server_.enqueue(ScriptedReply::text(200, body, "application/json"));
         const auto outcome = runTask(client_->subscription(false, std::nullopt));
-        QVERIFY(outcome.failure().startsWith(QStringLiteral("Malformed reply")));
+        QCOMPARE(outcome.failure(), QStringLiteral("MalformedReplyException"));
     }
 
     void latestAppUpdateQuery_data() {

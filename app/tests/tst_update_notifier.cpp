@@ -241,7 +241,7 @@ private slots:
         expected.info = AppUpdateInfo::fromJson(published);
         expected.mandatory = mandatory;
         QCOMPARE(notifier_->state(), expected);
-        QCOMPARE(notifier_->version(), offeredVersion);
+        QCOMPARE(notifier_->state().version(), offeredVersion);
         QCOMPARE(notifier_->state().phase, UpdatePhase::available);
         QCOMPARE(notifier_->state().mandatory, mandatory);
         // Nothing was installed, so the VPN holder was not even made.
@@ -555,8 +555,8 @@ private slots:
         }
         QCOMPARE(seen, taken);
         if (taken.isEmpty()) {
-            QCOMPARE(notifier_->progress(), 0.0);
-            QCOMPARE(notifier_->totalBytes(), qint64(0));
+            QCOMPARE(notifier_->state().progress, 0.0);
+            QCOMPARE(notifier_->state().totalBytes, qint64(0));
         }
 
         // The holder goes while the download still runs; the download ends without it.
@@ -794,26 +794,31 @@ private slots:
         QCOMPARE(update.state().phase, UpdatePhase::available);
         QCOMPARE(enginesMade, 0);
 
+        QSignalSpy verified(&update, &UpdateNotifier::installerVerified);
         QVERIFY(runTask(update.downloadAndInstall()).succeeded());
 
         QCOMPARE(enginesMade, 1);
         QVERIFY(engine != nullptr);
         QCOMPARE(recorder.exitStatuses, QList<int>{0});
-        QVERIFY(update.verifiedInstaller()->startsWith(temp_->path()));
+        QCOMPARE(verified.size(), 1);
+        QVERIFY(verified[0][0].toString().startsWith(temp_->path()));
         QVERIFY_THROWS_EXCEPTION(std::logic_error, providers.setInstallerHost(nullptr));
     }
 
+    // The one published property follows every state, as the views read it.
     void propertiesFollowTheState() {
-        QSignalSpy changes(notifier_.get(), &UpdateNotifier::changed);
+        QSignalSpy changes(notifier_.get(), &UpdateNotifier::stateChanged);
         QVERIFY(offer(exitingWith(3)));
 
         install();
 
         QCOMPARE(notifier_->state().phase, UpdatePhase::readyToInstall);
         QCOMPARE(notifier_->state().errorOrEmpty(), QStringLiteral("installer_failed_3"));
-        QCOMPARE(notifier_->version(), offeredVersion);
+        QCOMPARE(notifier_->state().version(), offeredVersion);
         QCOMPARE(changes.size(), states_.size());
         QVERIFY(changes.size() >= 4);  // available, downloading, installing, readyToInstall
+        const auto published = notifier_->property("state").value<UpdateUiState>();
+        QCOMPARE(published, notifier_->state());
     }
 };
 

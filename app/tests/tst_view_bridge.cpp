@@ -150,7 +150,9 @@ private slots:
         QTRY_COMPARE(providers_->router().location(), QStringLiteral("/app/devices"));
 
         // The asynchronous values: the servers list (read while signed out, so it is asked
-        // for again, as a view's "Retry" does), the version, the devices.
+        // for again, as a view's "Retry" does, once this device is registered), the version,
+        // the devices.
+        QVERIFY(runTask(providers_->session().settled()).succeeded());
         QVERIFY(QMetaObject::invokeMethod(view.get(), "retryServers"));
         QVERIFY(QMetaObject::invokeMethod(view.get(), "retryDevices"));
         QTRY_VERIFY(read(*view, "serverCount").toInt() > 0);
