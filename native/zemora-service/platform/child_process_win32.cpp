@@ -52,7 +52,10 @@ public:
     void wait() override { WaitForSingleObject(_process.get(), INFINITE); }
 
     void kill() override {
-        // Fails when the process has already ended, which is what was wanted anyway.
+        // The whole job: processes the program started end with it, and so do the copies of
+        // its output pipes they hold, which would otherwise keep the drains reading.
+        // Fails when everything has already ended, which is what was wanted anyway.
+        TerminateJobObject(_job.get(), 1);
         TerminateProcess(_process.get(), 1);
     }
 
