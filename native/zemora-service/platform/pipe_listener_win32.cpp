@@ -4,7 +4,9 @@
 #include <sddl.h>
 // clang-format on
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -77,14 +79,24 @@ public:
     explicit OverlappedCall(HANDLE event) { _overlapped.hEvent = event; }
     OVERLAPPED* get() { return &_overlapped; }
 
-    // Completes a call that returned FALSE: waits when it is pending. Returns the number of
-    // bytes moved or the call's own error code.
-    std::expected<DWORD, DWORD> finish(HANDLE handle) {
+    // Completes a call that returned FALSE: waits when it is pending, for at most limit
+    // milliseconds (then the call is cancelled and fails with WAIT_TIMEOUT). Returns the
+    // number of bytes moved or the call's own error code.
+    std::expected<DWORD, DWORD> finish(HANDLE handle, DWORD limit = INFINITE) {
         const DWORD error = GetLastError();
         if (error != ERROR_IO_PENDING) {
             return std::unexpected(error);
         }
         DWORD moved = 0;
+        if (limit != INFINITE && WaitForSingleObject(_overlapped.hEvent, limit) == WAIT_TIMEOUT) {
+            // The call must be over before the OVERLAPPED goes away; it may still have
+            // completed in the meantime, and then its bytes count.
+            CancelIoEx(handle, &_overlapped);
+            if (GetOverlappedResult(handle, &_overlapped, &moved, TRUE)) {
+                return moved;
+            }
+            return std::unexpected(static_cast<DWORD>(WAIT_TIMEOUT));
+        }
         if (!GetOverlappedResult(handle, &_overlapped, &moved, TRUE)) {
             return std::unexpected(GetLastError());
         }
@@ -105,30 +117,12 @@ public:
     // Closing without DisconnectNamedPipe leaves the last reply readable by the client.
     ~NamedPipeConnection() override = default;
 
-    Result<std::size_t> read(std::span<char> buffer) override {
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), kBufferSize));
-        for (;;) {
-            OverlappedCall call(_readEvent.get());
-            DWORD got = 0;
-            std::expected<DWORD, DWORD> result = 0;
-            if (ReadFile(_pipe.get(), buffer.data(), want, &got, call.get())) {
-                // Done at once; the event is set too, but the count is already known.
-                result = got;
-            } else {
-                result = call.finish(_pipe.get());
-            }
-            if (!result) {
-                if (result.error() == ERROR_BROKEN_PIPE ||
-                    result.error() == ERROR_PIPE_NOT_CONNECTED) {
-                    return 0;
-                }
-                return failWithCode(result.error());
-            }
-            // A client's empty write arrives as an empty read; only a closed end means 0.
-            if (*result > 0 || want == 0) {
-                return static_cast<std::size_t>(*result);
-            }
-        }
+    Result<std::size_t> read(std::span<char> buffer) override { return readFor(buffer, INFINITE); }
+
+    Result<std::size_t> readWithin(std::span<char> buffer,
+                                   std::chrono::milliseconds limit) override {
+        const auto clamped = std::clamp<long long>(limit.count(), 0, INFINITE - 1);
+        return readFor(buffer, static_cast<DWORD>(clamped));
     }
 
     Status writeAll(std::string_view data) override {
@@ -151,6 +145,32 @@ public:
     }
 
 private:
+    Result<std::size_t> readFor(std::span<char> buffer, DWORD limit) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), kBufferSize));
+        for (;;) {
+            OverlappedCall call(_readEvent.get());
+            DWORD got = 0;
+            std::expected<DWORD, DWORD> result = 0;
+            if (ReadFile(_pipe.get(), buffer.data(), want, &got, call.get())) {
+                // Done at once; the event is set too, but the count is already known.
+                result = got;
+            } else {
+                result = call.finish(_pipe.get(), limit);
+            }
+            if (!result) {
+                if (result.error() == ERROR_BROKEN_PIPE ||
+                    result.error() == ERROR_PIPE_NOT_CONNECTED) {
+                    return 0;
+                }
+                return failWithCode(result.error());
+            }
+            // A client's empty write arrives as an empty read; only a closed end means 0.
+            if (*result > 0 || want == 0) {
+                return static_cast<std::size_t>(*result);
+            }
+        }
+    }
+
     UniqueHandle _pipe;
     UniqueHandle _readEvent;
     UniqueHandle _writeEvent;

@@ -278,6 +278,22 @@ TEST_F(PipeListenerTest, ReadsWhatTheClientSentAndSeesItsEnd) {
     ::close(client);
 }
 
+TEST_F(PipeListenerTest, ReadWithinGivesUpOnASilentClientAndReadsOneThatSpeaks) {
+    auto& listener = listen();
+    ASSERT_TRUE(listener);
+    const int client = connectTo(path);
+    ASSERT_GE(client, 0);
+    auto connection = listener->accept();
+    ASSERT_TRUE(connection);
+    char buffer[8];
+    EXPECT_FALSE((*connection)->readWithin(buffer, std::chrono::milliseconds(50)));
+    ASSERT_EQ(::send(client, "ab", 2, 0), 2);
+    const auto got = (*connection)->readWithin(buffer, std::chrono::seconds(10));
+    ASSERT_TRUE(got) << got.error().text;
+    EXPECT_EQ(std::string(buffer, *got), "ab");
+    ::close(client);
+}
+
 // Sets the soft limit of open files for the test's span and restores the old limits after.
 class OpenFileLimit {
 public:
