@@ -1,10 +1,16 @@
+// <windows.h> comes first: the other Win32 headers use its types.
+// clang-format off
 #include <windows.h>
+#include <sddl.h>
+// clang-format on
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "files.h"
+#include "state_dir_sddl_win32.h"
 #include "system_error_win32.h"
 #include "unique_handle_win32.h"
 
@@ -139,8 +145,18 @@ Result<std::filesystem::path> stateDirPath() {
     return std::filesystem::path(value) / L"Zemora";
 }
 
-Status createPrivateDirectories(const std::filesystem::path& dir) {
-    if (CreateDirectoryW(dir.c_str(), nullptr)) {
+namespace {
+
+// Creates dir and its missing parents, dir itself with the given security (nullptr: what it
+// inherits).
+Status createDirectories(const std::filesystem::path& dir, SECURITY_ATTRIBUTES* attributes);
+
+Status createParentDirectories(const std::filesystem::path& dir) {
+    return createDirectories(dir, nullptr);
+}
+
+Status createDirectories(const std::filesystem::path& dir, SECURITY_ATTRIBUTES* attributes) {
+    if (CreateDirectoryW(dir.c_str(), attributes)) {
         return {};
     }
     const DWORD error = GetLastError();
@@ -151,10 +167,10 @@ Status createPrivateDirectories(const std::filesystem::path& dir) {
     if (error != ERROR_PATH_NOT_FOUND || parent.empty() || parent == dir) {
         return failWithCode(error);
     }
-    if (auto made = createPrivateDirectories(parent); !made) {
+    if (auto made = createParentDirectories(parent); !made) {
         return made;
     }
-    if (!CreateDirectoryW(dir.c_str(), nullptr)) {
+    if (!CreateDirectoryW(dir.c_str(), attributes)) {
         const DWORD again = GetLastError();
         if (again == ERROR_ALREADY_EXISTS && isDirectory(dir)) {
             return {};
@@ -162,6 +178,21 @@ Status createPrivateDirectories(const std::filesystem::path& dir) {
         return failWithCode(again);
     }
     return {};
+}
+
+}  // namespace
+
+Status createPrivateDirectories(const std::filesystem::path& dir) {
+    // The directory is born with its protected DACL: there is no moment in which it carries
+    // the rights inherited from %ProgramData%, which let every user create files in it.
+    PSECURITY_DESCRIPTOR parsed = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kStateDirSddl, SDDL_REVISION_1,
+                                                              &parsed, nullptr)) {
+        return failWithLastError();
+    }
+    const std::unique_ptr<void, decltype(&LocalFree)> descriptor(parsed, &LocalFree);
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), parsed, FALSE};
+    return createDirectories(dir, &attributes);
 }
 
 Status writePrivateFile(const std::filesystem::path& path, std::string_view bytes) {

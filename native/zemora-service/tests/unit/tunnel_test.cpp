@@ -229,6 +229,7 @@ TEST(TunnelStateDir, AFailureAtFirstUseFailsEveryStartAlike) {
         },
         .createDirectories = [](const std::filesystem::path&) -> Status { return {}; },
         .lockDown = [](const std::filesystem::path&) -> Status { return {}; },
+        .takeOverEntries = [](const std::filesystem::path&) -> Status { return {}; },
     });
     auto deps = system.deps();
     deps.stateDir = [stateDir] { return stateDir->get(); };
