@@ -11,6 +11,14 @@ zemora_build_linux() {
   cmake --build "$ZEMORA_BUILD/linux" -j "$ZEMORA_JOBS"
 }
 
+# Builds the service alone in its Release configuration: its optimiser finds warnings (errors
+# here) that the development trees' RelWithDebInfo does not.
+zemora_build_release_service() {
+  cmake -S "$ZEMORA_ROOT" -B "$ZEMORA_BUILD/release-service" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DZEMORA_BUILD_APP=OFF -DBUILD_TESTING=OFF "$@"
+  cmake --build "$ZEMORA_BUILD/release-service" -j "$ZEMORA_JOBS" --target zemora-service fake-tunnel
+}
+
 # Configures and builds the Windows tree with mingw-w64.
 zemora_build_windows() {
   cmake -S "$ZEMORA_ROOT" -B "$ZEMORA_BUILD/windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
