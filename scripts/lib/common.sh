@@ -38,8 +38,11 @@ zemora_wine_prefix() {
   wineserver -p >/dev/null 2>&1 || true
   # Start Wine's own background processes now, detached from any output pipe: started by
   # the first test instead, they would inherit the pipe CTest reads that test's output from
-  # and keep it open for as long as the persistent server lives.
-  /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # and keep it open for as long as the persistent server lives. Their output, and that of
+  # every service the service manager starts, goes to wine-services.log: Wine reports a
+  # service process that crashes there ("Unhandled page fault ..."), and the service
+  # manager tests read it.
+  /usr/lib/wine/wine64 cmd /c exit </dev/null >>"$WINEPREFIX/wine-services.log" 2>&1 || true
 }
 
 # Ends every Wine process of the project's prefix.

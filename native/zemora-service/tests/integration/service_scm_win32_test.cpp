@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <expected>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -118,8 +121,43 @@ protected:
         const auto sid = platform::currentUserSID();
         ASSERT_TRUE(sid) << sid.error().text;
         _sid = *sid;
+        const auto output = serviceManagerOutput();
+        ASSERT_TRUE(output) << output.error();
+        _managerOutput = *output;
+        _managerOutputBefore = sizeOf(_managerOutput);
     }
-    void TearDown() override { removeService(); }
+    void TearDown() override {
+        removeService();
+        // A service process that dies abnormally (a crash while stopping, say) is reported
+        // only there; the service manager itself sees a service that stopped.
+        const std::string after =
+            readFileBytes(_managerOutput)
+                .substr(std::min(_managerOutputBefore, sizeOf(_managerOutput)));
+        EXPECT_EQ(after.find("Unhandled"), std::string::npos)
+            << "a service process died abnormally:\n"
+            << after;
+    }
+
+    // Where the service manager's own output goes: Wine's background processes are started
+    // with it in $WINEPREFIX/wine-services.log (scripts/lib/common.sh, zemora_wine_prefix),
+    // and each service process inherits it. Seen from Wine, the host's root is drive Z:.
+    static std::expected<std::filesystem::path, std::string> serviceManagerOutput() {
+        const char* prefix = std::getenv("WINEPREFIX");
+        if (prefix == nullptr || *prefix != '/') {
+            return std::unexpected(
+                "WINEPREFIX is not set: these tests read the service manager's output from it");
+        }
+        std::string windowsPath = std::string("Z:") + prefix + "/wine-services.log";
+        std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+        const std::filesystem::path file(windowsPath);
+        if (!std::filesystem::exists(file)) {
+            return std::unexpected(windowsPath +
+                                   " is missing: start Wine's background processes with "
+                                   "scripts/lib/common.sh's zemora_wine_prefix so that the "
+                                   "service manager's output is kept there");
+        }
+        return file;
+    }
 
     std::filesystem::path binDir() const { return _temp.path() / "bin"; }
     // A second installation's folder, with a blank in its name.
@@ -218,6 +256,8 @@ protected:
 private:
     TempDir _temp;
     std::string _sid;
+    std::filesystem::path _managerOutput;
+    std::size_t _managerOutputBefore = 0;
 };
 
 TEST_F(ScmServiceTest, InstallRegistersAndStartsTheServiceThatAnswersOnThePipe) {

@@ -162,6 +162,24 @@ TEST(ChildProcessTest, KillEndsItAndAKillAfterTheEndIsHarmless) {
     child->wait();  // an ended process is waited for at once
 }
 
+TEST(ChildProcessTest, KillEndsTheProcessesItStartedWithoutWaitingForThem) {
+    auto child = startChild({"grandchild"});
+    ASSERT_TRUE(child);
+    auto out = child->takeStdout();
+    // The grandchild's own line comes first: it prints its id as soon as it runs.
+    const auto grandchildPid = static_cast<DWORD>(std::stoul(readLine(*out)));
+    HANDLE grandchild = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, grandchildPid);
+    ASSERT_NE(grandchild, nullptr);
+    child->kill();
+    const bool ended = WaitForSingleObject(grandchild, 20000) == WAIT_OBJECT_0;
+    if (!ended) {
+        TerminateProcess(grandchild, 1);
+    }
+    CloseHandle(grandchild);
+    EXPECT_TRUE(ended) << "a process the child started outlived the kill";
+    EXPECT_TRUE(waitsWithin(*child, kPatience));
+}
+
 TEST(ChildProcessTest, TheChildEndsWhenItsOwnerGoesAway) {
     auto child = startChild({"pid"});
     ASSERT_TRUE(child);
