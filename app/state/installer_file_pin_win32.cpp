@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "state/installer_file_pin.h"
+#include "win32-support/unique_handle_win32.h"
 
 namespace {
 
@@ -23,30 +24,26 @@ InstallerFilePin::InstallerFilePin(const std::filesystem::path& path) {
     // asks only for read and execute access, which read sharing allows.
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than its target, so that a link
     // is seen and refused below.
-    HANDLE file = ::CreateFileW(
+    zemora::win32::UniqueHandle file(::CreateFileW(
         path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) {
         fail(::GetLastError(), "opening the installer " + path.string());
     }
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(file, &information)) {
-        const DWORD error = ::GetLastError();
-        ::CloseHandle(file);
-        fail(error, "reading the installer's attributes");
+    if (!::GetFileInformationByHandle(file.get(), &information)) {
+        fail(::GetLastError(), "reading the installer's attributes");
     }
     if ((information.dwFileAttributes &
          (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
-        ::CloseHandle(file);
         fail(ERROR_ACCESS_DENIED, "the installer " + path.string() + " is not a plain file");
     }
-    handle_ = file;
+    handle_ = file.release();
 }
 
 InstallerFilePin::~InstallerFilePin() {
-    if (handle_ != nullptr) {
-        ::CloseHandle(asHandle(handle_));
-    }
+    // Takes the handle back into an owner, which closes it.
+    const zemora::win32::UniqueHandle owned(asHandle(handle_));
 }
 
 std::size_t InstallerFilePin::read(std::span<char> buffer) {

@@ -12,7 +12,7 @@
 #include "files.h"
 #include "state_dir_sddl_win32.h"
 #include "system_error_win32.h"
-#include "unique_handle_win32.h"
+#include "win32-support/unique_handle_win32.h"
 
 namespace zemora::platform {
 
@@ -59,9 +59,9 @@ std::wstring withoutVerbatimPrefix(std::wstring path) {
 }
 
 Result<std::wstring> finalPathName(const std::wstring& path) {
-    UniqueHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    win32::UniqueHandle file(CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file) {
         return failWithLastError();
     }
@@ -200,8 +200,8 @@ Status writePrivateFile(const std::filesystem::path& path, std::string_view byte
     // in place would keep the old file's own DACL and any handle opened on it before, so a
     // file that someone planted ahead of the service could be read through them.
     const std::filesystem::path scratch = scratchNameFor(path);
-    UniqueHandle file(CreateFileW(scratch.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    win32::UniqueHandle file(CreateFileW(scratch.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         return failWithLastError();
     }

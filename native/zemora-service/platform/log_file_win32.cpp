@@ -4,7 +4,7 @@
 
 #include "log_file.h"
 #include "system_error_win32.h"
-#include "unique_handle_win32.h"
+#include "win32-support/unique_handle_win32.h"
 
 namespace zemora::platform {
 
@@ -20,10 +20,10 @@ Status appendToPrivateFile(const std::filesystem::path& file, std::string_view b
     // inherited DACL.
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, which is then refused: a link planted
     // in the file's place must not carry the service's writes elsewhere.
-    UniqueHandle handle(CreateFileW(file.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    win32::UniqueHandle handle(
+        CreateFileW(file.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle) {
         return failWithLastError();
     }

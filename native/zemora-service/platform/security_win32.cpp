@@ -12,8 +12,8 @@
 #include "security.h"
 #include "state_dir_sddl_win32.h"
 #include "system_error_win32.h"
-#include "unique_handle_win32.h"
-#include "wide_text_win32.h"
+#include "win32-support/unique_handle_win32.h"
+#include "win32-support/wide_text_win32.h"
 
 namespace zemora::platform {
 
@@ -23,12 +23,12 @@ struct LocalFreeDeleter {
     void operator()(void* memory) const { LocalFree(memory); }
 };
 
-Result<UniqueHandle> openOwnToken() {
+Result<win32::UniqueHandle> openOwnToken() {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
         return failWithLastError();
     }
-    return UniqueHandle(token);
+    return win32::UniqueHandle(token);
 }
 
 // Token information classes have variable sizes: ask for the size, then for the data.
@@ -62,7 +62,7 @@ Result<std::string> currentUserSID() {
         return failWithLastError();
     }
     std::unique_ptr<wchar_t, LocalFreeDeleter> owned(text);
-    return toUtf8(owned.get());
+    return win32::toUtf8(owned.get());
 }
 
 Result<bool> isElevated() {
@@ -109,7 +109,7 @@ Status lockDown(const std::filesystem::path& dir) {
     // The handle names the directory entry itself, never what a link or junction points
     // to; the checks below and the new security both apply to that one object, so the
     // entry cannot be swapped for a link between the check and the change.
-    UniqueHandle handle(
+    win32::UniqueHandle handle(
         CreateFileW(dir.c_str(), READ_CONTROL | WRITE_DAC | WRITE_OWNER,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -192,7 +192,7 @@ Status takeOverBelow(const std::filesystem::path& dir, PSID owner, PACL inheritO
     for (const std::wstring& name : names) {
         const std::filesystem::path entry = dir / name;
         const std::string context = "taking over " + pathText(entry);
-        UniqueHandle handle(CreateFileW(
+        win32::UniqueHandle handle(CreateFileW(
             entry.c_str(), READ_CONTROL | WRITE_DAC | WRITE_OWNER | DELETE,
             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
