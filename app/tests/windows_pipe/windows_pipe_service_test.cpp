@@ -71,7 +71,7 @@ protected:
     HostProcess& host() { return *_host; }
 
 private:
-    TempDir _temp;
+    ScratchDir _temp;
     std::optional<HostProcess> _host;
     bool _tunnelStarted = false;
 };

@@ -19,6 +19,7 @@
 #include "platform/security.h"
 #include "platform/service_manager.h"
 #include "platform/system_error_win32.h"
+#include "support/file_text.h"
 #include "support/service_harness.h"
 
 namespace zemora::test {
@@ -27,25 +28,6 @@ namespace {
 const std::string kServiceName = "ZemoraVPN";
 const std::string kPipe = R"(\\.\pipe\zemora-vpn)";
 const std::string kIdle = R"({"ok":true,"running":false})";
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string readFileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 struct ToolRun {
     int status = -1;
@@ -254,7 +236,7 @@ protected:
     }
 
 private:
-    TempDir _temp;
+    ScratchDir _temp;
     std::string _sid;
     std::filesystem::path _managerOutput;
     std::size_t _managerOutputBefore = 0;

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/child_process.h"
-#include "scratch_dir_posix.h"
+#include "support/scratch_dir.h"
 
 namespace zemora::platform {
 namespace {
@@ -168,7 +168,7 @@ class StartFailureTest : public ::testing::TestWithParam<StartFailureCase> {};
 
 TEST_P(StartFailureTest, ReportsWhyTheProgramDidNotStart) {
     const auto& param = GetParam();
-    test::ScratchDir dir;
+    zemora::test::ScratchDir dir;
     const auto program = dir.path() / param.program;
     if (param.mode != 0) {
         std::ofstream(program) << "plain text, not a program\n";

@@ -9,7 +9,7 @@
 
 #include "platform/child_process.h"
 #include "platform/files.h"
-#include "scratch_dir_win32.h"
+#include "support/scratch_dir.h"
 
 namespace zemora::platform {
 namespace {
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ChildProcessTest, AProgramPathWithBlanksRuns) {
-    test::ScratchDir scratch;
+    zemora::test::ScratchDir scratch;
     const auto folder = scratch.path() / L"with blank";
     std::filesystem::create_directory(folder);
     const auto program = folder / L"child copy.exe";
@@ -207,7 +207,7 @@ TEST(ChildProcessTest, AClosedStreamFailsTheChildsWritesEvenWithAnotherChildRunn
 }
 
 TEST(ChildProcessTest, AMissingProgramFailsAtStarting) {
-    test::ScratchDir scratch;
+    zemora::test::ScratchDir scratch;
     auto child = spawnProcess(scratch.path() / L"sing-box.exe", {"run"});
     ASSERT_FALSE(child);
     EXPECT_EQ(child.error().step, SpawnStep::Starting);

@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "platform/pipe_listener.h"
-#include "scratch_dir_posix.h"
+#include "support/scratch_dir.h"
 
 namespace zemora::platform {
 namespace {
@@ -119,7 +119,7 @@ protected:
         return _listener;
     }
 
-    test::ScratchDir dir;
+    zemora::test::ScratchDir dir;
     std::string path = (dir.path() / "zemora.sock").string();
     std::atomic<int> accepted{0};
 

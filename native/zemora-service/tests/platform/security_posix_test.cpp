@@ -9,12 +9,12 @@
 #include <string>
 
 #include "platform/security.h"
-#include "scratch_dir_posix.h"
+#include "support/scratch_dir.h"
 
 namespace zemora::platform {
 namespace {
 
-using test::ScratchDir;
+using zemora::test::ScratchDir;
 
 struct Owner {
     uid_t uid;

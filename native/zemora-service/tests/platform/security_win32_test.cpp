@@ -18,7 +18,7 @@
 
 #include "acl_entries_win32.h"
 #include "platform/security.h"
-#include "scratch_dir_win32.h"
+#include "support/scratch_dir.h"
 
 namespace zemora::platform {
 namespace {
@@ -69,7 +69,7 @@ protected:
         return dir;
     }
 
-    test::ScratchDir _scratch;
+    zemora::test::ScratchDir _scratch;
 };
 
 // The cases that read the security back.

@@ -10,9 +10,9 @@
 
 #include "fakes/eventually.h"
 #include "fakes/fake_system.h"
-#include "fakes/scratch_dir.h"
 #include "path_text.h"
 #include "statedir.h"
+#include "support/scratch_dir.h"
 #include "tunnel_program.h"
 
 namespace zemora {
