@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <latch>
-#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -55,38 +54,24 @@ TEST(ConnectionThreadsTest, AWaitingThreadEndsAfterItsIdleTime) {
     ConnectionThreads threads(ConnectionThreads::kMaxIdle, 100ms);
     threads.run([] {});
     ASSERT_TRUE(test::eventually([&] { return threads.idleThreads() == 1; }));
-    EXPECT_TRUE(test::eventually([&] { return threads.idleThreads() == 0; }));
+    EXPECT_TRUE(test::eventually([&] { return threads.liveThreads() == 0; }));
+    EXPECT_EQ(threads.idleThreads(), 0u);
 
     std::atomic<bool> ran{false};
     threads.run([&] { ran = true; });
     EXPECT_TRUE(test::eventually([&] { return ran.load(); }));
 }
 
-// Counts the threads that have ended after running a job: a thread's thread_local objects
-// are destroyed as it ends. Shared, since the waiting threads end after the test.
-struct ThreadEndWitness {
-    std::shared_ptr<std::atomic<int>> ended;
-    ~ThreadEndWitness() {
-        if (ended) {
-            ++*ended;
-        }
-    }
-};
-
 TEST(ConnectionThreadsTest, KeepsNoMoreWaitingThreadsThanItsLimit) {
     ConnectionThreads threads(2, 10s);
     constexpr int kJobs = 5;
     std::latch allStarted(kJobs);
-    const auto ended = std::make_shared<std::atomic<int>>(0);
     for (int i = 0; i < kJobs; ++i) {
-        threads.run([&allStarted, ended] {
-            thread_local ThreadEndWitness witness;
-            witness.ended = ended;
-            allStarted.arrive_and_wait();
-        });
+        threads.run([&] { allStarted.arrive_and_wait(); });
     }
-    // Two threads wait for more work; the other three have really ended rather than wait.
-    EXPECT_TRUE(test::eventually([&] { return *ended == kJobs - 2; }));
+    ASSERT_EQ(threads.liveThreads(), static_cast<std::size_t>(kJobs));
+    // Two threads wait for more work; the other three have ended rather than wait.
+    EXPECT_TRUE(test::eventually([&] { return threads.liveThreads() == 2; }));
     EXPECT_EQ(threads.idleThreads(), 2u);
 }
 
