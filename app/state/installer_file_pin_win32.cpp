@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "state/installer_file_pin.h"
+#include "win32-support/unique_handle_win32.h"
 
 namespace {
 
@@ -14,12 +15,7 @@ namespace {
 }  // namespace
 
 struct InstallerFilePin::OpenFile {
-    explicit OpenFile(HANDLE file) : handle(file) {}
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() { ::CloseHandle(handle); }
-
-    const HANDLE handle;
+    zemora::win32::UniqueHandle handle;
 };
 
 InstallerFilePin::InstallerFilePin(const std::filesystem::path& path) {
@@ -28,24 +24,21 @@ InstallerFilePin::InstallerFilePin(const std::filesystem::path& path) {
     // asks only for read and execute access, which read sharing allows.
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than its target, so that a link
     // is seen and refused below.
-    HANDLE file = ::CreateFileW(
+    zemora::win32::UniqueHandle file(::CreateFileW(
         path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file) {
         fail(::GetLastError(), "opening the installer " + path.string());
     }
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!::GetFileInformationByHandle(file, &information)) {
-        const DWORD error = ::GetLastError();
-        ::CloseHandle(file);
-        fail(error, "reading the installer's attributes");
+    if (!::GetFileInformationByHandle(file.get(), &information)) {
+        fail(::GetLastError(), "reading the installer's attributes");
     }
     if ((information.dwFileAttributes &
          (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
-        ::CloseHandle(file);
         fail(ERROR_ACCESS_DENIED, "the installer " + path.string() + " is not a plain file");
     }
-    file_ = std::make_unique<OpenFile>(file);
+    file_ = std::make_unique<OpenFile>(OpenFile{std::move(file)});
 }
 
 InstallerFilePin::~InstallerFilePin() = default;
@@ -55,7 +48,7 @@ std::size_t InstallerFilePin::read(std::span<char> buffer) {
     const DWORD wanted =
         buffer.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(buffer.size());
     DWORD count = 0;
-    if (!::ReadFile(file_->handle, buffer.data(), wanted, &count, nullptr)) {
+    if (!::ReadFile(file_->handle.get(), buffer.data(), wanted, &count, nullptr)) {
         fail(::GetLastError(), "reading the installer");
     }
     return count;

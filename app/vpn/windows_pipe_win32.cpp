@@ -15,6 +15,8 @@
 #include <string_view>
 #include <utility>
 
+#include "win32-support/unique_handle_win32.h"
+#include "win32-support/wide_text_win32.h"
 #include "windows_pipe.h"
 #include "windows_pipe_failures.h"
 
@@ -30,42 +32,9 @@ constexpr DWORD kReadChunk = 8192;
 // How long a client waits for a pipe instance when all of them are busy.
 constexpr DWORD kBusyWaitMs = 3000;
 
-// Closes the handle on every path out of the exchange.
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE handle = INVALID_HANDLE_VALUE) : _handle(handle) {}
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    OwnedHandle(OwnedHandle&& other) noexcept
-        : _handle(std::exchange(other._handle, INVALID_HANDLE_VALUE)) {}
-    OwnedHandle& operator=(OwnedHandle&&) = delete;
-    ~OwnedHandle() {
-        if (valid()) {
-            CloseHandle(_handle);
-        }
-    }
-    HANDLE get() const { return _handle; }
-    bool valid() const { return _handle != nullptr && _handle != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE _handle;
-};
-
 struct LocalFreeDeleter {
     void operator()(void* memory) const { LocalFree(memory); }
 };
-
-// The name as a NUL-terminated UTF-16 string for the wide calls.
-std::wstring toWide(std::string_view utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int size = static_cast<int>(utf8.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-    return wide;
-}
 
 HANDLE openPipe(const std::wstring& name) {
     // No sharing, no flags: a synchronous handle that is this exchange's alone.
@@ -73,16 +42,16 @@ HANDLE openPipe(const std::wstring& name) {
                        nullptr);
 }
 
-OwnedHandle openChannel(const std::string& pipeName) {
-    const std::wstring name = toWide(pipeName);
-    OwnedHandle pipe(openPipe(name));
+win32::UniqueHandle openChannel(const std::string& pipeName) {
+    const std::wstring name = win32::toWide(pipeName);
+    win32::UniqueHandle pipe(openPipe(name));
     if (pipe.valid()) {
         return pipe;
     }
     // Every later decision uses this first code, so a pipe that stays busy reports 231.
     const DWORD firstError = GetLastError();
     if (firstError == ERROR_PIPE_BUSY && WaitNamedPipeW(name.c_str(), kBusyWaitMs)) {
-        OwnedHandle retried(openPipe(name));
+        win32::UniqueHandle retried(openPipe(name));
         if (retried.valid()) {
             return retried;
         }
@@ -101,7 +70,8 @@ bool isOneOf(PSID sid, const std::string& accounts) {
         const std::string accepted(rest.substr(0, end));
         rest.remove_prefix(std::min(end + 1, rest.size()));
         PSID rawAccepted = nullptr;
-        if (accepted.empty() || !ConvertStringSidToSidW(toWide(accepted).c_str(), &rawAccepted)) {
+        if (accepted.empty() ||
+            !ConvertStringSidToSidW(win32::toWide(accepted).c_str(), &rawAccepted)) {
             continue;
         }
         const std::unique_ptr<void, LocalFreeDeleter> acceptedSid(rawAccepted);
@@ -136,7 +106,8 @@ DWORD checkServerProcessUser(HANDLE pipe, const std::string& accounts) {
     if (!GetNamedPipeServerProcessId(pipe, &serverPid)) {
         return GetLastError();
     }
-    const OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, serverPid));
+    const win32::UniqueHandle process(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, serverPid));
     if (!process.valid()) {
         return GetLastError();
     }
@@ -144,7 +115,7 @@ DWORD checkServerProcessUser(HANDLE pipe, const std::string& accounts) {
     if (!OpenProcessToken(process.get(), TOKEN_QUERY, &rawToken)) {
         return GetLastError();
     }
-    const OwnedHandle token(rawToken);
+    const win32::UniqueHandle token(rawToken);
     DWORD size = 0;
     GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
     if (size == 0) {
@@ -219,7 +190,7 @@ std::string defaultServiceAccount() {
 
 std::string rpcSync(const std::string& pipeName, std::string_view request,
                     const std::string& serviceAccount) {
-    const OwnedHandle pipe = openChannel(pipeName);
+    const win32::UniqueHandle pipe = openChannel(pipeName);
     if (const DWORD refused = checkServer(pipe.get(), serviceAccount); refused != ERROR_SUCCESS) {
         throw serviceUnreachable(refused);
     }

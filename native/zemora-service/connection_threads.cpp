@@ -26,8 +26,20 @@ void ConnectionThreads::run(Job job) {
             _hub->handedOver.notify_one();
             return;
         }
+        ++_hub->live;
     }
-    std::thread(&ConnectionThreads::work, _hub, std::move(job)).detach();
+    try {
+        std::thread(&ConnectionThreads::work, _hub, std::move(job)).detach();
+    } catch (...) {
+        const std::lock_guard lock(_hub->mutex);
+        --_hub->live;
+        throw;
+    }
+}
+
+std::size_t ConnectionThreads::liveThreads() const {
+    const std::lock_guard lock(_hub->mutex);
+    return _hub->live;
 }
 
 std::size_t ConnectionThreads::idleThreads() const {
@@ -46,6 +58,7 @@ void ConnectionThreads::work(std::shared_ptr<Hub> hub, Job first) {
         job = nullptr;  // what the job owns (the connection) goes before the thread waits
         std::unique_lock lock(hub->mutex);
         if (hub->closed || hub->idle >= hub->maxIdle) {
+            --hub->live;
             return;
         }
         ++hub->idle;
@@ -53,6 +66,7 @@ void ConnectionThreads::work(std::shared_ptr<Hub> hub, Job first) {
             lock, hub->idleTime, [&] { return hub->closed || !hub->jobs.empty(); });
         --hub->idle;
         if (!handed || hub->jobs.empty()) {
+            --hub->live;
             return;  // idle too long, or closed with nothing left for this thread
         }
         job = std::move(hub->jobs.front());

@@ -37,6 +37,9 @@ public:
 
     // Threads waiting for a job right now.
     std::size_t idleThreads() const;
+    // Threads that exist right now, running a job or waiting for one; a thread stops
+    // counting as it returns, never to take a job again.
+    std::size_t liveThreads() const;
 
 private:
     // Shared with the threads, which may outlive this object; holds no job once it has run,
@@ -46,6 +49,7 @@ private:
         std::condition_variable handedOver;
         std::deque<Job> jobs;
         std::size_t idle = 0;
+        std::size_t live = 0;
         bool closed = false;
         std::size_t maxIdle;
         std::chrono::milliseconds idleTime;

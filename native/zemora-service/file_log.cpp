@@ -9,10 +9,16 @@
 namespace zemora {
 
 std::string rfc3339Stamp(const std::tm& local, long offsetSeconds) {
+    char text[96];
+    if (offsetSeconds == 0) {
+        // A zero offset is UTC, which RFC 3339 writes as Z.
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", local.tm_year + 1900,
+                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        return text;
+    }
     const char sign = offsetSeconds < 0 ? '-' : '+';
     const long offsetMinutes = std::labs(offsetSeconds) / 60;
-    // Room for any value the fields can hold; a stamp is 25 characters.
-    char text[96];
+    // text has room for any value the fields can hold; a stamp is 25 characters.
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
                   local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                   local.tm_min, local.tm_sec, sign, offsetMinutes / 60, offsetMinutes % 60);

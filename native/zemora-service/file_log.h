@@ -12,9 +12,9 @@
 
 namespace zemora {
 
-// The service log's time stamp: RFC 3339 with whole seconds and the zone always as a numeric
-// offset ("2026-12-15T07:03:59+01:00", "+00:00" for UTC). local is the local calendar time,
-// offsetSeconds how far local time is ahead of UTC.
+// The service log's time stamp: RFC 3339 with whole seconds and the zone as a numeric
+// offset ("2026-12-15T07:03:59+01:00"), or Z for UTC ("2026-12-15T07:03:59Z"). local is the local
+// calendar time, offsetSeconds how far local time is ahead of UTC.
 std::string rfc3339Stamp(const std::tm& local, long offsetSeconds);
 
 // The stamp of a moment in this machine's local time.

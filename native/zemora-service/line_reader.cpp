@@ -5,8 +5,9 @@
 
 namespace zemora {
 
-LineReader::LineReader(platform::PipeConnection& connection)
+LineReader::LineReader(platform::PipeConnection& connection, std::chrono::milliseconds lineDeadline)
     : _connection(connection),
+      lineDeadline_(lineDeadline),
       _buffer(std::make_unique_for_overwrite<char[]>(kInitialBuffer)),
       _capacity(kInitialBuffer) {}
 
@@ -19,6 +20,9 @@ std::optional<std::string_view> LineReader::next() {
             const std::size_t lineStart = _start;
             const auto lineEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
             _start = _scanned = lineEnd + 1;
+            // Bytes after the line feed begin the next line; they came no later than now.
+            lineBegan_ =
+                _start < _end ? std::optional(std::chrono::steady_clock::now()) : std::nullopt;
             return std::string_view(begin + lineStart, lineEnd - lineStart);
         }
         _scanned = _end;
@@ -51,15 +55,36 @@ std::optional<std::string_view> LineReader::next() {
             _buffer = std::move(grown);
             _capacity = larger;
         }
-        const auto got = _connection.read(std::span(_buffer.get() + _end, _capacity - _end));
+        const auto got = readMore();
         if (!got) {
             return std::nullopt;  // a failed read ends the connection; a partial line is lost
+        }
+        if (*got > 0 && !lineBegan_) {
+            lineBegan_ = std::chrono::steady_clock::now();
         }
         if (*got == 0) {
             _ended = true;
         }
         _end += got.value_or(0);
     }
+}
+
+Result<std::size_t> LineReader::readMore() {
+    const std::span<char> room(_buffer.get() + _end, _capacity - _end);
+    if (!lineBegan_) {
+        return _connection.read(room);
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        *lineBegan_ + lineDeadline_ - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        timedOut_ = true;
+        return fail("the request line took too long");
+    }
+    auto got = _connection.readWithin(room, left);
+    if (!got && std::chrono::steady_clock::now() >= *lineBegan_ + lineDeadline_) {
+        timedOut_ = true;
+    }
+    return got;
 }
 
 }  // namespace zemora

@@ -1,34 +1,47 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "error.h"
 #include "platform/pipe_listener.h"
 
 namespace zemora {
 
 // Splits what a client sends into request lines. The buffer starts at 64 KiB and grows to
 // the 4 MiB limit when a line needs more; a line that does not fit in the limit with its line feed
-// ends the reading as soon as the limit is reached, so it is never held whole.
+// ends the reading as soon as the limit is reached, so it is never held whole. A line that has
+// begun must end within lineDeadline, or the reading ends too; a client may wait as long as
+// it likes between lines.
 class LineReader {
 public:
     static constexpr std::size_t kInitialBuffer = 64 * 1024;
     // The longest request line, its line feed included.
     static constexpr std::size_t kMaxLine = 4 * 1024 * 1024;
 
-    explicit LineReader(platform::PipeConnection& connection);
+    LineReader(platform::PipeConnection& connection, std::chrono::milliseconds lineDeadline);
 
     // The next line without its line feed (a carriage return before it is left to the
     // decoder). A last line that the client ended by closing, without a line feed, counts too.
-    // nullopt when reading has ended: the client closed, a read failed, or a line was too
-    // long. The view is valid until the next call.
+    // nullopt when reading has ended: the client closed, a read failed, a line was too long
+    // or took too long. The view is valid until the next call.
     std::optional<std::string_view> next();
     bool lineTooLong() const { return _tooLong; }
+    bool lineTimedOut() const { return timedOut_; }
 
 private:
+    // The next read: unbounded while no line has begun, bounded by what is left of the
+    // deadline of the line that has.
+    Result<std::size_t> readMore();
+
     platform::PipeConnection& _connection;
+    const std::chrono::milliseconds lineDeadline_;
+    // When the first byte of the line being read arrived; unset between lines.
+    std::optional<std::chrono::steady_clock::time_point> lineBegan_;
+    bool timedOut_ = false;
     // Left uninitialised: a client that waits, as most do between connecting and sending,
     // keeps only the pages its bytes have touched resident, not the whole first buffer.
     std::unique_ptr<char[]> _buffer;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <stop_token>
 #include <string>
 
+#include "connection_limits.h"
 #include "error.h"
 #include "log.h"
 #include "platform/pipe_listener.h"
@@ -22,12 +24,16 @@ Status serve(std::stop_token ctx, std::shared_ptr<Tunnel> tunnel, const std::str
 // serve's accept loop over a listener that is already open: each client gets a thread of its
 // own running handle() (ConnectionThreads; a thread is reused once its client has gone). The
 // threads are detached and share ownership of the tunnel and the log function, so a client
-// still connected when serving ends cannot outlive them.
+// still connected when serving ends cannot outlive them. Beyond limits.maxConnections a
+// client is closed as soon as it is accepted, and "accept: too many clients" is logged once
+// for each run of such clients.
 Status acceptClients(std::stop_token ctx, platform::PipeListener& listener,
-                     std::shared_ptr<Tunnel> tunnel, Logf logf);
+                     std::shared_ptr<Tunnel> tunnel, Logf logf, ConnectionLimits limits = {});
 
-// Serves one connection, one reply line per request line, in order, then closes it.
-void handle(std::unique_ptr<platform::PipeConnection> conn, Tunnel& tunnel, const Logf& logf);
+// Serves one connection, one reply line per request line, in order, then closes it. A request
+// line that has begun but not ended within lineDeadline closes it too, unanswered.
+void handle(std::unique_ptr<platform::PipeConnection> conn, Tunnel& tunnel, const Logf& logf,
+            std::chrono::milliseconds lineDeadline = ConnectionLimits{}.lineDeadline);
 
 // What one well-formed request does and the reply it gets.
 Response respond(const Request& request, Tunnel& tunnel, const Logf& logf);

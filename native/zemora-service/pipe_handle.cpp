@@ -43,8 +43,9 @@ Response respond(const Request& request, Tunnel& tunnel, const Logf& logf) {
     return {.error = "unknown op " + request.op};
 }
 
-void handle(std::unique_ptr<platform::PipeConnection> conn, Tunnel& tunnel, const Logf& logf) {
-    LineReader reader(*conn);
+void handle(std::unique_ptr<platform::PipeConnection> conn, Tunnel& tunnel, const Logf& logf,
+            std::chrono::milliseconds lineDeadline) {
+    LineReader reader(*conn, lineDeadline);
     while (const auto line = reader.next()) {
         const auto request = decodeRequest(*line);
         if (!request) {
@@ -55,7 +56,8 @@ void handle(std::unique_ptr<platform::PipeConnection> conn, Tunnel& tunnel, cons
             return;
         }
     }
-    // The connection closes as conn goes out of scope; an over-long line gets no reply.
+    // The connection closes as conn goes out of scope; an over-long or overdue line gets no
+    // reply.
 }
 
 }  // namespace zemora

@@ -18,6 +18,7 @@ StateDirSteps platformStateDirSteps() {
         .locate = &platform::stateDirPath,
         .createDirectories = &platform::createPrivateDirectories,
         .lockDown = &platform::lockDown,
+        .takeOverEntries = &platform::takeOverEntries,
     };
 }
 

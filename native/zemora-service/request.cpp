@@ -113,7 +113,8 @@ std::optional<Request> decodeRequest(std::string_view line) {
                 return std::nullopt;
             }
         } else if (key == "config") {
-            request.config.assign(value);
+            // null is no configuration, like a missing key.
+            request.config.assign(value == "null" ? std::string_view() : value);
         }
         scanner.skipWhitespace();
         if (scanner.peek() == ',') {

@@ -11,7 +11,7 @@ struct Request {
     // The op as sent; empty when the line had none (or "op": null, or the line was null).
     std::string op;
     // The exact bytes of the "config" value in the line, never re-encoded; empty when the
-    // line had no "config".
+    // line had no "config" or "config": null.
     std::string config;
 };
 

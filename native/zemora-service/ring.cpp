@@ -49,19 +49,24 @@ void RingBuffer::drain(std::unique_ptr<platform::ReadStream> stream) {
     }
     // The line being assembled sits at [0, used) of buffer. The buffer doubles up to room
     // for kMaxLine bytes and the line feed that ends them, so no line grows past that.
+    // A longer line is read on and thrown away up to its line feed: the stream is never
+    // closed early, because a tunnel program whose output pipe closes dies of SIGPIPE.
     constexpr std::size_t kLargestBuffer = kMaxLine + 1;
     std::vector<char> buffer(kInitialBuffer);
     std::size_t used = 0;
+    bool discarding = false;
     for (;;) {
         if (used == buffer.size()) {
             if (buffer.size() >= kLargestBuffer) {
-                return;  // a line longer than the ring takes: stop reading this stream
+                discarding = true;
+                used = 0;
+            } else {
+                buffer.resize(std::min(buffer.size() * 2, kLargestBuffer));
             }
-            buffer.resize(std::min(buffer.size() * 2, kLargestBuffer));
         }
         const auto got = stream->read(std::span(buffer.data() + used, buffer.size() - used));
         if (!got || *got == 0) {
-            if (used > 0) {
+            if (used > 0 && !discarding) {
                 add(withoutCarriageReturn(buffer.data(), buffer.data() + used));
             }
             return;
@@ -72,10 +77,16 @@ void RingBuffer::drain(std::unique_ptr<platform::ReadStream> stream) {
         const char* end = buffer.data() + used;
         for (const char* lf = findLineFeed(scanFrom, end); lf != end;
              lf = findLineFeed(lineStart, end)) {
-            add(withoutCarriageReturn(lineStart, lf));
+            if (discarding) {
+                discarding = false;  // the over-long line ends here; the next one is kept
+            } else {
+                add(withoutCarriageReturn(lineStart, lf));
+            }
             lineStart = lf + 1;
         }
-        if (lineStart != buffer.data()) {
+        if (discarding) {
+            used = 0;
+        } else if (lineStart != buffer.data()) {
             std::copy(lineStart, end, buffer.data());
             used = static_cast<std::size_t>(end - lineStart);
         }

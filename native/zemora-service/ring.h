@@ -16,7 +16,8 @@ namespace zemora {
 // wrote; the response encoder makes them valid UTF-8 when they leave the service.
 class RingBuffer {
 public:
-    // Longest line drain() takes, without its line feed; a longer one ends the draining.
+    // Longest line drain() takes, without its line feed; a longer one is read to its end and
+    // dropped.
     static constexpr std::size_t kMaxLine = 65536;
     static constexpr std::size_t kInitialBuffer = 4096;
 
@@ -24,8 +25,9 @@ public:
     explicit RingBuffer(std::size_t capacity);
 
     void add(std::string line);
-    // Reads the stream line by line into the ring until it ends, a read fails or a line is
-    // longer than kMaxLine, then closes it (by destroying it). Runs on a thread of its own.
+    // Reads the stream line by line into the ring until it ends or a read fails, then closes
+    // it (by destroying it). Lines longer than kMaxLine are skipped whole. Runs on a thread
+    // of its own.
     void drain(std::unique_ptr<platform::ReadStream> stream);
     std::vector<std::string> snapshot() const;
     std::size_t capacity() const { return _n; }

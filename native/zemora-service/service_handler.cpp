@@ -35,17 +35,19 @@ ExecuteResult ServiceHandler::execute(const std::vector<std::string>& /*startArg
     }
 
     std::stop_source ctx;
-    // Declared after ctx and before the guard: on the way out the guard cancels first, then
-    // the server thread is joined, and only then does ctx go.
     std::jthread server([this, &events, token = ctx.get_token(), sid = *sid] {
         events.pushServerResult(_serve(token, _tunnel, sid, _logf));
     });
-    struct CancelOnExit {
-        std::stop_source& ctx;
-        ~CancelOnExit() { ctx.request_stop(); }
-    } cancelOnExit{ctx};
-
     report({.state = ServiceState::Running, .acceptsStop = true});
+    const std::uint32_t exitCode = serveUntilStopped(events, report);
+    // The server thread reaches events, which lives on the dispatcher's stack: it must have
+    // ended before the manager hears "stopped" and the dispatcher returns.
+    ctx.request_stop();
+    server.join();
+    return stopped(report, exitCode);
+}
+
+std::uint32_t ServiceHandler::serveUntilStopped(HostEvents& events, const ReportStatus& report) {
     for (;;) {
         auto event = events.next();
         if (auto* result = std::get_if<Status>(&event)) {
@@ -53,8 +55,7 @@ ExecuteResult ServiceHandler::execute(const std::vector<std::string>& /*startArg
             if (!*result) {
                 _logf("pipe server stopped: " + result->error().text);
             }
-            ctx.request_stop();
-            return stopped(report, 1);
+            return 1;
         }
         const auto& request = std::get<ControlRequest>(event);
         switch (request.code) {
@@ -65,8 +66,7 @@ ExecuteResult ServiceHandler::execute(const std::vector<std::string>& /*startArg
             case kControlShutdown:
                 report({.state = ServiceState::StopPending});
                 _tunnel->stop();
-                ctx.request_stop();
-                return stopped(report, 0);
+                return 0;
             default:
                 _logf("unexpected control request " + std::to_string(request.code));
                 break;

@@ -37,8 +37,8 @@ struct ExecuteResult {
 };
 
 // The service's main routine as the dispatcher calls it: serves the control channel for the
-// user recorded at installation until a stop or shutdown request, stopping the tunnel before
-// it reports stopped.
+// user recorded at installation until a stop or shutdown request, stopping the tunnel and
+// joining the server thread before it reports stopped.
 class ServiceHandler {
 public:
     // processArgs: the process's own command line (program first), where the SID is.
@@ -53,6 +53,8 @@ public:
 
 private:
     ExecuteResult stopped(const ReportStatus& report, std::uint32_t exitCode);
+    // Answers control requests until a stop request or the server's own end; the exit code.
+    std::uint32_t serveUntilStopped(HostEvents& events, const ReportStatus& report);
 
     std::shared_ptr<Tunnel> _tunnel;
     Logf _logf;

@@ -32,6 +32,9 @@ Result<std::filesystem::path> StateDir::make() {
     if (const auto locked = _steps.lockDown(*dir); !locked) {
         return std::unexpected(locked.error());
     }
+    if (const auto taken = _steps.takeOverEntries(*dir); !taken) {
+        return std::unexpected(taken.error());
+    }
     return dir;
 }
 

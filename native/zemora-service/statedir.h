@@ -17,6 +17,9 @@ struct StateDirSteps {
     std::function<Status(const std::filesystem::path&)> createDirectories;
     // Applies the directory's access rules.
     std::function<Status(const std::filesystem::path&)> lockDown;
+    // Takes over what others placed inside before the rules applied; done after lockDown,
+    // when nobody else can add anything any more.
+    std::function<Status(const std::filesystem::path&)> takeOverEntries;
 };
 
 // The state directory, made on first use and then remembered: every later call gets the same

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "config_validation.h"
 #include "path_text.h"
 
 namespace zemora {
@@ -41,6 +42,11 @@ Tunnel::~Tunnel() {
 }
 
 Status Tunnel::start(std::string_view config) {
+    // Checked before anything is touched: a refused configuration leaves a running tunnel
+    // running, and is never written.
+    if (const auto safe = validateTunnelConfig(config); !safe) {
+        return safe;
+    }
     std::lock_guard lock(_mu);
     reapLocked();
     const auto program = _deps.locateProgram();

@@ -51,10 +51,10 @@ public:
     Tunnel(const Tunnel&) = delete;
     Tunnel& operator=(const Tunnel&) = delete;
 
-    // Writes the configuration to config.json in the state directory and (re)starts the
-    // program with it. A failure before the program is touched (locating it, the state
-    // directory, writing the file) leaves a running tunnel running; a failure to start the
-    // new program leaves none.
+    // Refuses an unsafe configuration (validateTunnelConfig), then writes it unchanged to
+    // config.json in the state directory and (re)starts the program with it. A failure before the
+    // program is touched (locating it, the state directory, writing the file) leaves a running
+    // tunnel running; a failure to start the new program leaves none.
     Status start(std::string_view config);
     // Kills the recorded program, if any. Never fails, never waits for it to end.
     void stop();

@@ -11,6 +11,14 @@ zemora_build_linux() {
   cmake --build "$ZEMORA_BUILD/linux" -j "$ZEMORA_JOBS"
 }
 
+# Builds the service alone in its Release configuration: its optimiser finds warnings (errors
+# here) that the development trees' RelWithDebInfo does not.
+zemora_build_release_service() {
+  cmake -S "$ZEMORA_ROOT" -B "$ZEMORA_BUILD/release-service" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DZEMORA_BUILD_APP=OFF -DBUILD_TESTING=OFF "$@"
+  cmake --build "$ZEMORA_BUILD/release-service" -j "$ZEMORA_JOBS" --target zemora-service fake-tunnel
+}
+
 # Configures and builds the Windows tree with mingw-w64.
 zemora_build_windows() {
   cmake -S "$ZEMORA_ROOT" -B "$ZEMORA_BUILD/windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -30,8 +38,11 @@ zemora_wine_prefix() {
   wineserver -p >/dev/null 2>&1 || true
   # Start Wine's own background processes now, detached from any output pipe: started by
   # the first test instead, they would inherit the pipe CTest reads that test's output from
-  # and keep it open for as long as the persistent server lives.
-  /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # and keep it open for as long as the persistent server lives. Their output, and that of
+  # every service the service manager starts, goes to wine-services.log: Wine reports a
+  # service process that crashes there ("Unhandled page fault ..."), and the service
+  # manager tests read it.
+  /usr/lib/wine/wine64 cmd /c exit </dev/null >>"$WINEPREFIX/wine-services.log" 2>&1 || true
 }
 
 # Ends every Wine process of the project's prefix.

@@ -71,7 +71,7 @@ protected:
     HostProcess& host() { return *host_; }
 
 private:
-    TempDir temp_;
+    ScratchDir temp_;
     std::optional<HostProcess> host_;
     bool tunnelStarted_ = false;
 };

@@ -33,7 +33,9 @@ public:
     virtual std::unique_ptr<ReadStream> takeStderr() = 0;
     // Blocks until the process has ended. Called once, by the supervisor's waiting thread.
     virtual void wait() = 0;
-    // Forced termination at once (no graceful signal); failures are ignored. Does not wait.
+    // Forced termination at once (no graceful signal) of the process and every process it
+    // started (its process group on Linux, its job object on Windows); failures are ignored.
+    // Does not wait, neither for the processes nor for their output pipes to close.
     virtual void kill() = 0;
 };
 

@@ -51,32 +51,29 @@ public:
     std::unique_ptr<ReadStream> takeStdout() override { return take(_stdout); }
     std::unique_ptr<ReadStream> takeStderr() override { return take(_stderr); }
 
+    // The child is reaped only here: until then its pid, which is also the id of its process
+    // group, cannot be taken by another process, so kill() never signals a stranger.
+    ~PosixChildProcess() override {
+        int status = 0;
+        while (::waitpid(_pid, &status, WNOHANG) < 0 && errno == EINTR) {
+        }
+    }
+
     void wait() override {
-        // Wait without reaping first: while the child is a zombie its pid cannot be reused,
-        // so kill() may still signal it. The reap and the flag change together under the
-        // lock, and kill() never signals a pid that was reaped (and may belong to another
-        // process by now).
+        // Waits for the end without reaping (see the destructor).
         siginfo_t info{};
         while (::waitid(P_PID, static_cast<id_t>(_pid), &info, WEXITED | WNOWAIT) != 0) {
             if (errno != EINTR) {
                 break;
             }
         }
-        const std::lock_guard lock(_mutex);
-        if (_reaped) {
-            return;
-        }
-        int status = 0;
-        while (::waitpid(_pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        _reaped = true;
     }
 
     void kill() override {
-        const std::lock_guard lock(_mutex);
-        if (!_reaped) {
-            ::kill(_pid, SIGKILL);
-        }
+        // The program's whole process group: what it started ends with it, and so do the
+        // copies of its output pipes they hold, which would otherwise keep the drains reading.
+        ::kill(-_pid, SIGKILL);
+        ::kill(_pid, SIGKILL);
     }
 
 private:
@@ -90,8 +87,6 @@ private:
     const pid_t _pid;
     UniqueFd _stdout;
     UniqueFd _stderr;
-    std::mutex _mutex;
-    bool _reaped = false;
 };
 
 using SpawnResult = std::expected<std::unique_ptr<ChildProcess>, SpawnFailure>;
@@ -143,6 +138,10 @@ std::optional<PipeEnds> makePipe() {
         failure = errno;
     } else if (::getppid() != parent) {
         ::_exit(127);
+    }
+    // A group of its own, so that stopping the tunnel reaches everything it started.
+    if (failure == 0 && ::setpgid(0, 0) != 0) {
+        failure = errno;
     }
     if (failure == 0) {
         sigset_t none;
@@ -207,6 +206,9 @@ SpawnResult spawnNow(const std::filesystem::path& program, const std::vector<std
                   report->write.get(), programText.c_str(), argv.data());
     }
 
+    // Also from this side: a kill right after the start must reach the group even if the
+    // child has not run its own setpgid yet.
+    ::setpgid(pid, pid);
     errPipe->write.reset();
     outPipe->write.reset();
     report->write.reset();

@@ -5,8 +5,8 @@
 
 #include "child_process.h"
 #include "system_error_win32.h"
-#include "unique_handle_win32.h"
-#include "wide_text_win32.h"
+#include "win32-support/unique_handle_win32.h"
+#include "win32-support/wide_text_win32.h"
 
 namespace zemora::platform {
 
@@ -14,7 +14,7 @@ namespace {
 
 class PipeReadStream final : public ReadStream {
 public:
-    explicit PipeReadStream(UniqueHandle readEnd) : _readEnd(std::move(readEnd)) {}
+    explicit PipeReadStream(win32::UniqueHandle readEnd) : _readEnd(std::move(readEnd)) {}
 
     Result<std::size_t> read(std::span<char> buffer) override {
         DWORD got = 0;
@@ -31,13 +31,13 @@ public:
     }
 
 private:
-    UniqueHandle _readEnd;
+    win32::UniqueHandle _readEnd;
 };
 
 class Win32ChildProcess final : public ChildProcess {
 public:
-    Win32ChildProcess(UniqueHandle process, DWORD pid, UniqueHandle job, UniqueHandle stdoutRead,
-                      UniqueHandle stderrRead)
+    Win32ChildProcess(win32::UniqueHandle process, DWORD pid, win32::UniqueHandle job,
+                      win32::UniqueHandle stdoutRead, win32::UniqueHandle stderrRead)
         : _process(std::move(process)),
           _pid(pid),
           _job(std::move(job)),
@@ -52,30 +52,33 @@ public:
     void wait() override { WaitForSingleObject(_process.get(), INFINITE); }
 
     void kill() override {
-        // Fails when the process has already ended, which is what was wanted anyway.
+        // The whole job: processes the program started end with it, and so do the copies of
+        // its output pipes they hold, which would otherwise keep the drains reading.
+        // Fails when everything has already ended, which is what was wanted anyway.
+        TerminateJobObject(_job.get(), 1);
         TerminateProcess(_process.get(), 1);
     }
 
 private:
-    static std::unique_ptr<ReadStream> take(UniqueHandle& readEnd) {
+    static std::unique_ptr<ReadStream> take(win32::UniqueHandle& readEnd) {
         if (!readEnd) {
             return nullptr;
         }
         return std::make_unique<PipeReadStream>(std::move(readEnd));
     }
 
-    UniqueHandle _process;
+    win32::UniqueHandle _process;
     DWORD _pid;
     // Kill-on-close: when this handle goes, with this object or with a crashed service,
     // the system ends the child too.
-    UniqueHandle _job;
-    UniqueHandle _stdout;
-    UniqueHandle _stderr;
+    win32::UniqueHandle _job;
+    win32::UniqueHandle _stdout;
+    win32::UniqueHandle _stderr;
 };
 
 struct PipeEnds {
-    UniqueHandle read;
-    UniqueHandle write;
+    win32::UniqueHandle read;
+    win32::UniqueHandle write;
 };
 
 // Only the child's end may be inherited; a parent end in the child would keep the stream
@@ -86,25 +89,26 @@ Result<PipeEnds> makeOutputPipe() {
     if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0)) {
         return failWithLastError();
     }
-    PipeEnds ends{UniqueHandle(readEnd), UniqueHandle(writeEnd)};
+    PipeEnds ends{win32::UniqueHandle(readEnd), win32::UniqueHandle(writeEnd)};
     if (!SetHandleInformation(ends.write.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
         return failWithLastError();
     }
     return ends;
 }
 
-Result<UniqueHandle> openNullInput() {
+Result<win32::UniqueHandle> openNullInput() {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    UniqueHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    win32::UniqueHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                        nullptr));
     if (!nul) {
         return failWithLastError();
     }
     return nul;
 }
 
-Result<UniqueHandle> makeKillOnCloseJob() {
-    UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+Result<win32::UniqueHandle> makeKillOnCloseJob() {
+    win32::UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
     if (!job) {
         return failWithLastError();
     }
@@ -225,7 +229,7 @@ std::expected<std::unique_ptr<ChildProcess>, SpawnFailure> spawnProcess(
     std::wstring commandLine = quoteCommandLineArgument(program.native());
     for (const std::string& arg : args) {
         commandLine += L' ';
-        commandLine += quoteCommandLineArgument(toWide(arg));
+        commandLine += quoteCommandLineArgument(win32::toWide(arg));
     }
 
     STARTUPINFOEXW startup{};
@@ -244,8 +248,8 @@ std::expected<std::unique_ptr<ChildProcess>, SpawnFailure> spawnProcess(
                         nullptr, &startup.StartupInfo, &info)) {
         return failed(SpawnStep::Starting, systemError(GetLastError()));
     }
-    UniqueHandle process(info.hProcess);
-    UniqueHandle thread(info.hThread);
+    win32::UniqueHandle process(info.hProcess);
+    win32::UniqueHandle thread(info.hThread);
 
     if (!AssignProcessToJobObject(job->get(), process.get())) {
         const DWORD error = GetLastError();

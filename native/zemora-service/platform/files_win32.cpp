@@ -1,12 +1,18 @@
+// <windows.h> comes first: the other Win32 headers use its types.
+// clang-format off
 #include <windows.h>
+#include <sddl.h>
+// clang-format on
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "files.h"
+#include "state_dir_sddl_win32.h"
 #include "system_error_win32.h"
-#include "unique_handle_win32.h"
+#include "win32-support/unique_handle_win32.h"
 
 namespace zemora::platform {
 
@@ -53,9 +59,9 @@ std::wstring withoutVerbatimPrefix(std::wstring path) {
 }
 
 Result<std::wstring> finalPathName(const std::wstring& path) {
-    UniqueHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    win32::UniqueHandle file(CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file) {
         return failWithLastError();
     }
@@ -139,8 +145,18 @@ Result<std::filesystem::path> stateDirPath() {
     return std::filesystem::path(value) / L"Zemora";
 }
 
-Status createPrivateDirectories(const std::filesystem::path& dir) {
-    if (CreateDirectoryW(dir.c_str(), nullptr)) {
+namespace {
+
+// Creates dir and its missing parents, dir itself with the given security (nullptr: what it
+// inherits).
+Status createDirectories(const std::filesystem::path& dir, SECURITY_ATTRIBUTES* attributes);
+
+Status createParentDirectories(const std::filesystem::path& dir) {
+    return createDirectories(dir, nullptr);
+}
+
+Status createDirectories(const std::filesystem::path& dir, SECURITY_ATTRIBUTES* attributes) {
+    if (CreateDirectoryW(dir.c_str(), attributes)) {
         return {};
     }
     const DWORD error = GetLastError();
@@ -151,10 +167,10 @@ Status createPrivateDirectories(const std::filesystem::path& dir) {
     if (error != ERROR_PATH_NOT_FOUND || parent.empty() || parent == dir) {
         return failWithCode(error);
     }
-    if (auto made = createPrivateDirectories(parent); !made) {
+    if (auto made = createParentDirectories(parent); !made) {
         return made;
     }
-    if (!CreateDirectoryW(dir.c_str(), nullptr)) {
+    if (!CreateDirectoryW(dir.c_str(), attributes)) {
         const DWORD again = GetLastError();
         if (again == ERROR_ALREADY_EXISTS && isDirectory(dir)) {
             return {};
@@ -164,13 +180,28 @@ Status createPrivateDirectories(const std::filesystem::path& dir) {
     return {};
 }
 
+}  // namespace
+
+Status createPrivateDirectories(const std::filesystem::path& dir) {
+    // The directory is born with its protected DACL: there is no moment in which it carries
+    // the rights inherited from %ProgramData%, which let every user create files in it.
+    PSECURITY_DESCRIPTOR parsed = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kStateDirSddl, SDDL_REVISION_1,
+                                                              &parsed, nullptr)) {
+        return failWithLastError();
+    }
+    const std::unique_ptr<void, decltype(&LocalFree)> descriptor(parsed, &LocalFree);
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), parsed, FALSE};
+    return createDirectories(dir, &attributes);
+}
+
 Status writePrivateFile(const std::filesystem::path& path, std::string_view bytes) {
     // The content goes into a new file that then takes the place of the old one. Truncating
     // in place would keep the old file's own DACL and any handle opened on it before, so a
     // file that someone planted ahead of the service could be read through them.
     const std::filesystem::path scratch = scratchNameFor(path);
-    UniqueHandle file(CreateFileW(scratch.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    win32::UniqueHandle file(CreateFileW(scratch.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
         return failWithLastError();
     }

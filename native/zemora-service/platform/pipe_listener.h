@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -16,6 +17,10 @@ public:
     virtual ~PipeConnection() = default;
     // Reads what is available, at most buffer.size() bytes; 0 means the client closed its end.
     virtual Result<std::size_t> read(std::span<char> buffer) = 0;
+    // read() that gives up when nothing arrives within limit: it then fails, and the
+    // connection is left for the caller to close.
+    virtual Result<std::size_t> readWithin(std::span<char> buffer,
+                                           std::chrono::milliseconds limit) = 0;
     // Writes all of data or fails.
     virtual Status writeAll(std::string_view data) = 0;
 };

@@ -7,9 +7,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -66,6 +68,29 @@ public:
             const ssize_t got = ::recv(_fd.get(), buffer.data(), buffer.size(), 0);
             if (got >= 0) {
                 return static_cast<std::size_t>(got);
+            }
+            if (errno != EINTR) {
+                return std::unexpected(lastErrnoError());
+            }
+        }
+    }
+
+    Result<std::size_t> readWithin(std::span<char> buffer,
+                                   std::chrono::milliseconds limit) override {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd wait{_fd.get(), POLLIN, 0};
+            const int ready =
+                left.count() > 0
+                    ? ::poll(&wait, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)))
+                    : 0;
+            if (ready > 0) {
+                return read(buffer);
+            }
+            if (ready == 0) {
+                return std::unexpected(errnoError(ETIMEDOUT));
             }
             if (errno != EINTR) {
                 return std::unexpected(lastErrnoError());

@@ -4,15 +4,17 @@
 #include <sddl.h>
 // clang-format on
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <vector>
 
 #include "pipe_listener.h"
 #include "system_error_win32.h"
-#include "unique_handle_win32.h"
-#include "wide_text_win32.h"
+#include "win32-support/unique_handle_win32.h"
+#include "win32-support/wide_text_win32.h"
 
 namespace zemora::platform {
 
@@ -40,7 +42,7 @@ bool isPlainSidString(const std::string& sid) {
         }
     }
     PSID parsed = nullptr;
-    if (!ConvertStringSidToSidW(toWide(sid).c_str(), &parsed)) {
+    if (!ConvertStringSidToSidW(win32::toWide(sid).c_str(), &parsed)) {
         return false;
     }
     LocalFree(parsed);
@@ -54,15 +56,15 @@ Result<SecurityDescriptor> pipeSecurityFor(const std::string& allowedUser) {
     std::vector<char> sddl(sizeof kPipeSddlTemplate + allowedUser.size());
     std::snprintf(sddl.data(), sddl.size(), kPipeSddlTemplate, allowedUser.c_str());
     PSECURITY_DESCRIPTOR parsed = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(toWide(sddl.data()).c_str(),
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(win32::toWide(sddl.data()).c_str(),
                                                               SDDL_REVISION_1, &parsed, nullptr)) {
         return failWithLastError();
     }
     return SecurityDescriptor(parsed);
 }
 
-Result<UniqueHandle> makeEvent() {
-    UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+Result<win32::UniqueHandle> makeEvent() {
+    win32::UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!event) {
         return failWithLastError();
     }
@@ -77,14 +79,24 @@ public:
     explicit OverlappedCall(HANDLE event) { _overlapped.hEvent = event; }
     OVERLAPPED* get() { return &_overlapped; }
 
-    // Completes a call that returned FALSE: waits when it is pending. Returns the number of
-    // bytes moved or the call's own error code.
-    std::expected<DWORD, DWORD> finish(HANDLE handle) {
+    // Completes a call that returned FALSE: waits when it is pending, for at most limit
+    // milliseconds (then the call is cancelled and fails with WAIT_TIMEOUT). Returns the
+    // number of bytes moved or the call's own error code.
+    std::expected<DWORD, DWORD> finish(HANDLE handle, DWORD limit = INFINITE) {
         const DWORD error = GetLastError();
         if (error != ERROR_IO_PENDING) {
             return std::unexpected(error);
         }
         DWORD moved = 0;
+        if (limit != INFINITE && WaitForSingleObject(_overlapped.hEvent, limit) == WAIT_TIMEOUT) {
+            // The call must be over before the OVERLAPPED goes away; it may still have
+            // completed in the meantime, and then its bytes count.
+            CancelIoEx(handle, &_overlapped);
+            if (GetOverlappedResult(handle, &_overlapped, &moved, TRUE)) {
+                return moved;
+            }
+            return std::unexpected(static_cast<DWORD>(WAIT_TIMEOUT));
+        }
         if (!GetOverlappedResult(handle, &_overlapped, &moved, TRUE)) {
             return std::unexpected(GetLastError());
         }
@@ -97,7 +109,8 @@ private:
 
 class NamedPipeConnection final : public PipeConnection {
 public:
-    NamedPipeConnection(UniqueHandle pipe, UniqueHandle readEvent, UniqueHandle writeEvent)
+    NamedPipeConnection(win32::UniqueHandle pipe, win32::UniqueHandle readEvent,
+                        win32::UniqueHandle writeEvent)
         : _pipe(std::move(pipe)),
           _readEvent(std::move(readEvent)),
           _writeEvent(std::move(writeEvent)) {}
@@ -105,30 +118,12 @@ public:
     // Closing without DisconnectNamedPipe leaves the last reply readable by the client.
     ~NamedPipeConnection() override = default;
 
-    Result<std::size_t> read(std::span<char> buffer) override {
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), kBufferSize));
-        for (;;) {
-            OverlappedCall call(_readEvent.get());
-            DWORD got = 0;
-            std::expected<DWORD, DWORD> result = 0;
-            if (ReadFile(_pipe.get(), buffer.data(), want, &got, call.get())) {
-                // Done at once; the event is set too, but the count is already known.
-                result = got;
-            } else {
-                result = call.finish(_pipe.get());
-            }
-            if (!result) {
-                if (result.error() == ERROR_BROKEN_PIPE ||
-                    result.error() == ERROR_PIPE_NOT_CONNECTED) {
-                    return 0;
-                }
-                return failWithCode(result.error());
-            }
-            // A client's empty write arrives as an empty read; only a closed end means 0.
-            if (*result > 0 || want == 0) {
-                return static_cast<std::size_t>(*result);
-            }
-        }
+    Result<std::size_t> read(std::span<char> buffer) override { return readFor(buffer, INFINITE); }
+
+    Result<std::size_t> readWithin(std::span<char> buffer,
+                                   std::chrono::milliseconds limit) override {
+        const auto clamped = std::clamp<long long>(limit.count(), 0, INFINITE - 1);
+        return readFor(buffer, static_cast<DWORD>(clamped));
     }
 
     Status writeAll(std::string_view data) override {
@@ -151,15 +146,42 @@ public:
     }
 
 private:
-    UniqueHandle _pipe;
-    UniqueHandle _readEvent;
-    UniqueHandle _writeEvent;
+    Result<std::size_t> readFor(std::span<char> buffer, DWORD limit) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), kBufferSize));
+        for (;;) {
+            OverlappedCall call(_readEvent.get());
+            DWORD got = 0;
+            std::expected<DWORD, DWORD> result = 0;
+            if (ReadFile(_pipe.get(), buffer.data(), want, &got, call.get())) {
+                // Done at once; the event is set too, but the count is already known.
+                result = got;
+            } else {
+                result = call.finish(_pipe.get(), limit);
+            }
+            if (!result) {
+                if (result.error() == ERROR_BROKEN_PIPE ||
+                    result.error() == ERROR_PIPE_NOT_CONNECTED) {
+                    return 0;
+                }
+                return failWithCode(result.error());
+            }
+            // A client's empty write arrives as an empty read; only a closed end means 0.
+            if (*result > 0 || want == 0) {
+                return static_cast<std::size_t>(*result);
+            }
+        }
+    }
+
+    win32::UniqueHandle _pipe;
+    win32::UniqueHandle _readEvent;
+    win32::UniqueHandle _writeEvent;
 };
 
 class NamedPipeListener final : public PipeListener {
 public:
-    NamedPipeListener(std::wstring name, SecurityDescriptor security, UniqueHandle firstInstance,
-                      UniqueHandle connectEvent, UniqueHandle closeEvent)
+    NamedPipeListener(std::wstring name, SecurityDescriptor security,
+                      win32::UniqueHandle firstInstance, win32::UniqueHandle connectEvent,
+                      win32::UniqueHandle closeEvent)
         : _name(std::move(name)),
           _security(std::move(security)),
           _waiting(std::move(firstInstance)),
@@ -199,8 +221,8 @@ public:
         }
     }
 
-    static Result<UniqueHandle> createInstance(const std::wstring& name,
-                                               PSECURITY_DESCRIPTOR security, bool first) {
+    static Result<win32::UniqueHandle> createInstance(const std::wstring& name,
+                                                      PSECURITY_DESCRIPTOR security, bool first) {
         SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), security, FALSE};
         DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED;
         // The first instance must be new: if the name exists, another server holds it.
@@ -209,9 +231,9 @@ public:
         }
         const DWORD pipeMode =
             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS;
-        UniqueHandle pipe(CreateNamedPipeW(name.c_str(), openMode, pipeMode,
-                                           PIPE_UNLIMITED_INSTANCES, kBufferSize, kBufferSize, 0,
-                                           &attributes));
+        win32::UniqueHandle pipe(CreateNamedPipeW(name.c_str(), openMode, pipeMode,
+                                                  PIPE_UNLIMITED_INSTANCES, kBufferSize,
+                                                  kBufferSize, 0, &attributes));
         if (!pipe) {
             return failWithLastError();
         }
@@ -244,7 +266,7 @@ private:
             _waiting.reset();
             return std::unexpected(!readEvent ? readEvent.error() : writeEvent.error());
         }
-        UniqueHandle client = std::move(_waiting);
+        win32::UniqueHandle client = std::move(_waiting);
         // The next instance exists before this client is handed out, so a client that
         // comes now finds one and never sees the pipe as busy. If it cannot be made, the
         // next accept() tries again and reports it.
@@ -304,9 +326,9 @@ private:
     bool _accepting = false;
     // The instance that waits for the next client. Touched by the accepting thread, and by
     // close() only while no accept() runs.
-    UniqueHandle _waiting;
-    UniqueHandle _connectEvent;
-    UniqueHandle _closeEvent;
+    win32::UniqueHandle _waiting;
+    win32::UniqueHandle _connectEvent;
+    win32::UniqueHandle _closeEvent;
 };
 
 }  // namespace
@@ -321,7 +343,7 @@ Result<std::unique_ptr<PipeListener>> listenPipe(const std::string& name,
     if (!security) {
         return std::unexpected(security.error());
     }
-    const std::wstring wideName = toWide(name);
+    const std::wstring wideName = win32::toWide(name);
     auto first = NamedPipeListener::createInstance(wideName, security->get(), true);
     if (!first) {
         return std::unexpected(first.error());

@@ -20,4 +20,11 @@ Result<bool> isElevated();
 // is a symbolic link or other reparse point is refused.
 Status lockDown(const std::filesystem::path& dir);
 
+// Takes over what an ordinary user may have placed inside the state directory before it was
+// locked down, at any depth: symbolic links and other reparse points, and files with more
+// than one name (a hard link to a file elsewhere), are removed; every other entry gets the
+// service's owner and the directory's inherited rights (0700 for folders and 0600 for the
+// rest on Linux). Links are never followed. Errors: "taking over <path>: <system's text>".
+Status takeOverEntries(const std::filesystem::path& dir);
+
 }  // namespace zemora::platform

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -5,8 +6,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "security.h"
 #include "system_error_posix.h"
@@ -66,6 +70,78 @@ Status lockDown(const std::filesystem::path& dir) {
         return fail(context, lastErrnoError());
     }
     return {};
+}
+
+namespace {
+
+// The entries of the open directory fd, at any depth, taken over as takeOverEntries says.
+// Every step goes through a descriptor of the folder it is in, so no link on the way is
+// followed.
+Status takeOverBelow(int dirFd, const std::string& path) {
+    const int listFd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (listFd < 0) {
+        return fail("taking over " + path, lastErrnoError());
+    }
+    struct CloseDir {
+        void operator()(DIR* dir) const { ::closedir(dir); }
+    };
+    std::unique_ptr<DIR, CloseDir> listing(::fdopendir(listFd));
+    if (!listing) {
+        ::close(listFd);
+        return fail("taking over " + path, lastErrnoError());
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    for (const std::string& name : names) {
+        const std::string entryPath = path + "/" + name;
+        struct stat st {};
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return fail("taking over " + entryPath, lastErrnoError());
+        }
+        if (S_ISDIR(st.st_mode)) {
+            UniqueFd child(
+                ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!child.valid()) {
+                return fail("taking over " + entryPath, lastErrnoError());
+            }
+            if (::fchown(child.get(), ::geteuid(), ::getegid()) != 0 ||
+                ::fchmod(child.get(), 0700) != 0) {
+                return fail("taking over " + entryPath, lastErrnoError());
+            }
+            if (auto below = takeOverBelow(child.get(), entryPath); !below) {
+                return below;
+            }
+            continue;
+        }
+        // A link could lead anywhere, and a second name of a file makes the file itself
+        // someone else's (changing its owner would change that of the original).
+        if (S_ISLNK(st.st_mode) || (!S_ISDIR(st.st_mode) && st.st_nlink > 1)) {
+            if (::unlinkat(dirFd, name.c_str(), 0) != 0) {
+                return fail("taking over " + entryPath, lastErrnoError());
+            }
+            continue;
+        }
+        if (::fchownat(dirFd, name.c_str(), ::geteuid(), ::getegid(), AT_SYMLINK_NOFOLLOW) != 0 ||
+            ::fchmodat(dirFd, name.c_str(), 0600, 0) != 0) {
+            return fail("taking over " + entryPath, lastErrnoError());
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Status takeOverEntries(const std::filesystem::path& dir) {
+    UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) {
+        return fail("taking over " + dir.string(), lastErrnoError());
+    }
+    return takeOverBelow(fd.get(), dir.string());
 }
 
 }  // namespace zemora::platform

@@ -10,28 +10,25 @@
 
 #include "../path_text.h"
 #include "security.h"
+#include "state_dir_sddl_win32.h"
 #include "system_error_win32.h"
-#include "unique_handle_win32.h"
-#include "wide_text_win32.h"
+#include "win32-support/unique_handle_win32.h"
+#include "win32-support/wide_text_win32.h"
 
 namespace zemora::platform {
 
 namespace {
 
-// Full file access for LocalSystem and the Administrators, inherited by everything below,
-// and nothing from %ProgramData% above.
-constexpr wchar_t kStateDirSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
-
 struct LocalFreeDeleter {
     void operator()(void* memory) const { LocalFree(memory); }
 };
 
-Result<UniqueHandle> openOwnToken() {
+Result<win32::UniqueHandle> openOwnToken() {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
         return failWithLastError();
     }
-    return UniqueHandle(token);
+    return win32::UniqueHandle(token);
 }
 
 // Token information classes have variable sizes: ask for the size, then for the data.
@@ -65,7 +62,7 @@ Result<std::string> currentUserSID() {
         return failWithLastError();
     }
     std::unique_ptr<wchar_t, LocalFreeDeleter> owned(text);
-    return toUtf8(owned.get());
+    return win32::toUtf8(owned.get());
 }
 
 Result<bool> isElevated() {
@@ -112,7 +109,7 @@ Status lockDown(const std::filesystem::path& dir) {
     // The handle names the directory entry itself, never what a link or junction points
     // to; the checks below and the new security both apply to that one object, so the
     // entry cannot be swapped for a link between the check and the change.
-    UniqueHandle handle(
+    win32::UniqueHandle handle(
         CreateFileW(dir.c_str(), READ_CONTROL | WRITE_DAC | WRITE_OWNER,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -138,6 +135,117 @@ Status lockDown(const std::filesystem::path& dir) {
         return fail(context, systemError(status));
     }
     return {};
+}
+
+namespace {
+
+// The owner this process gives to what it creates (LocalSystem's default, for the service).
+Result<std::vector<BYTE>> ownOwnerSid() {
+    auto token = openOwnToken();
+    if (!token) {
+        return std::unexpected(token.error());
+    }
+    DWORD size = 0;
+    GetTokenInformation(token->get(), TokenOwner, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    if (!GetTokenInformation(token->get(), TokenOwner, buffer.data(), size, &size)) {
+        return failWithLastError();
+    }
+    const auto* owner = reinterpret_cast<const TOKEN_OWNER*>(buffer.data());
+    std::vector<BYTE> sid(GetLengthSid(owner->Owner));
+    if (!CopySid(static_cast<DWORD>(sid.size()), sid.data(), owner->Owner)) {
+        return failWithLastError();
+    }
+    return sid;
+}
+
+// Removes a link, a junction or any other reparse point itself, never what it points to.
+DWORD removeEntry(const std::filesystem::path& path, DWORD attributes) {
+    const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                             ? RemoveDirectoryW(path.c_str())
+                             : DeleteFileW(path.c_str());
+    return removed ? ERROR_SUCCESS : GetLastError();
+}
+
+// Every entry below dir, as takeOverEntries says. Each one is opened as itself (never through
+// a reparse point) and changed through that handle.
+Status takeOverBelow(const std::filesystem::path& dir, PSID owner, PACL inheritOnly) {
+    WIN32_FIND_DATAW found{};
+    const std::filesystem::path pattern = dir / L"*";
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND) {
+            return {};
+        }
+        return fail("taking over " + pathText(dir), systemError(error));
+    }
+    std::vector<std::wstring> names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") {
+            names.push_back(name);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+
+    for (const std::wstring& name : names) {
+        const std::filesystem::path entry = dir / name;
+        const std::string context = "taking over " + pathText(entry);
+        win32::UniqueHandle handle(CreateFileW(
+            entry.c_str(), READ_CONTROL | WRITE_DAC | WRITE_OWNER | DELETE,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!handle) {
+            return fail(context, systemError(GetLastError()));
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(handle.get(), &info)) {
+            return fail(context, systemError(GetLastError()));
+        }
+        const bool directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        // A link could lead anywhere, and a second name of a file makes the file itself
+        // someone else's (changing its security would change that of the original).
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+            (!directory && info.nNumberOfLinks > 1)) {
+            handle.reset();
+            if (const DWORD error = removeEntry(entry, info.dwFileAttributes);
+                error != ERROR_SUCCESS) {
+                return fail(context, systemError(error));
+            }
+            continue;
+        }
+        // An empty DACL that is not protected: the entry keeps only what it inherits from
+        // the state directory.
+        const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                                          UNPROTECTED_DACL_SECURITY_INFORMATION;
+        const DWORD status = SetSecurityInfo(handle.get(), SE_FILE_OBJECT, what, owner, nullptr,
+                                             inheritOnly, nullptr);
+        if (status != ERROR_SUCCESS) {
+            return fail(context, systemError(status));
+        }
+        if (directory) {
+            handle.reset();
+            if (auto below = takeOverBelow(entry, owner, inheritOnly); !below) {
+                return below;
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Status takeOverEntries(const std::filesystem::path& dir) {
+    auto owner = ownOwnerSid();
+    if (!owner) {
+        return fail("taking over " + pathText(dir), owner.error());
+    }
+    ACL empty{};
+    if (!InitializeAcl(&empty, sizeof empty, ACL_REVISION)) {
+        return fail("taking over " + pathText(dir), systemError(GetLastError()));
+    }
+    return takeOverBelow(dir, owner->data(), &empty);
 }
 
 }  // namespace zemora::platform

@@ -5,7 +5,7 @@
 
 #include "service_dispatcher.h"
 #include "system_error_win32.h"
-#include "wide_text_win32.h"
+#include "win32-support/wide_text_win32.h"
 
 namespace zemora::platform {
 
@@ -85,7 +85,7 @@ void WINAPI serviceMain(DWORD argc, LPWSTR* argv) {
     // The first argument is the service's name; the start arguments follow it.
     std::vector<std::string> startArgs;
     for (DWORD i = 1; i < argc; ++i) {
-        startArgs.push_back(toUtf8(argv[i]));
+        startArgs.push_back(win32::toUtf8(argv[i]));
     }
     const auto reportStatus = [&run](const ServiceStatus& status) { report(run, status); };
     const std::uint32_t exitCode = (*run.serviceMain)(startArgs, run.events, reportStatus);
@@ -104,7 +104,7 @@ void WINAPI serviceMain(DWORD argc, LPWSTR* argv) {
 
 Result<int> runServiceDispatcher(const std::string& name, const ServiceMainFunction& main) {
     DispatcherRun run;
-    run.name = toWide(name);
+    run.name = win32::toWide(name);
     run.serviceMain = &main;
     currentRun = &run;
     SERVICE_TABLE_ENTRYW table[] = {{run.name.data(), serviceMain}, {nullptr, nullptr}};

@@ -5,7 +5,7 @@
 
 #include "service_manager.h"
 #include "system_error_win32.h"
-#include "wide_text_win32.h"
+#include "win32-support/wide_text_win32.h"
 
 namespace zemora::platform {
 
@@ -71,11 +71,11 @@ ServiceState stateOf(DWORD state) {
 }
 
 std::string textOf(const wchar_t* text) {
-    return text != nullptr ? toUtf8(text) : std::string();
+    return text != nullptr ? win32::toUtf8(text) : std::string();
 }
 
 Status setDescription(SC_HANDLE service, const std::string& description) {
-    std::wstring text = toWide(description);
+    std::wstring text = win32::toWide(description);
     SERVICE_DESCRIPTIONW info{text.data()};
     if (!ChangeServiceConfig2W(service, SERVICE_CONFIG_DESCRIPTION, &info)) {
         return failWithLastError();
@@ -121,7 +121,7 @@ public:
     }
 
     Status changeConfig(const std::string& commandLine, StartType startType) override {
-        const std::wstring binaryPath = toWide(commandLine);
+        const std::wstring binaryPath = win32::toWide(commandLine);
         if (!ChangeServiceConfigW(_handle.get(), SERVICE_NO_CHANGE, startTypeValue(startType),
                                   SERVICE_NO_CHANGE, binaryPath.c_str(), nullptr, nullptr, nullptr,
                                   nullptr, nullptr, nullptr)) {
@@ -172,7 +172,7 @@ public:
     explicit Scm(SC_HANDLE handle) : _handle(handle) {}
 
     Result<std::unique_ptr<Service>> open(const std::string& name) override {
-        const std::wstring wideName = toWide(name);
+        const std::wstring wideName = win32::toWide(name);
         SC_HANDLE service = OpenServiceW(_handle.get(), wideName.c_str(), SERVICE_ALL_ACCESS);
         if (service == nullptr) {
             const DWORD error = GetLastError();
@@ -185,9 +185,9 @@ public:
     }
 
     Result<std::unique_ptr<Service>> create(const ServiceSettings& settings) override {
-        const std::wstring name = toWide(settings.name);
-        const std::wstring displayName = toWide(settings.displayName);
-        const std::wstring binaryPath = toWide(settings.commandLine);
+        const std::wstring name = win32::toWide(settings.name);
+        const std::wstring displayName = win32::toWide(settings.displayName);
+        const std::wstring binaryPath = win32::toWide(settings.commandLine);
         // No account name and no password: LocalSystem.
         SC_HANDLE service = CreateServiceW(
             _handle.get(), name.c_str(), displayName.c_str(), SERVICE_ALL_ACCESS,

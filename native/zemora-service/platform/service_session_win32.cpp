@@ -9,7 +9,7 @@
 
 #include "service_session.h"
 #include "system_error_win32.h"
-#include "unique_handle_win32.h"
+#include "win32-support/unique_handle_win32.h"
 
 namespace zemora::platform {
 
@@ -51,7 +51,7 @@ bool isServiceControlManagerImage(const std::wstring& imageName) {
 Result<bool> startedByServiceManager() {
     // The service control manager starts every service process itself, and it starts
     // nothing else: a console, a scheduled task or a remote shell is never its child.
-    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    win32::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) {
         return failWithLastError();
     }

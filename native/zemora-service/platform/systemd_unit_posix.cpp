@@ -41,6 +41,13 @@ bool isKeyLine(std::string_view line, std::string_view key) {
     return trimmed(line.substr(key.size())).starts_with('=');
 }
 
+// Whether a trimmed line is "[section]". Compared in place: building "[" + section + "]"
+// trips a false -Werror=restrict in GCC 12's inlined string concatenation at -O3.
+bool isSectionHeader(std::string_view bare, std::string_view section) {
+    return bare.size() == section.size() + 2 && bare.front() == '[' && bare.back() == ']' &&
+           bare.substr(1, section.size()) == section;
+}
+
 std::string valueOf(std::string_view line) {
     return std::string(trimmed(line.substr(line.find('=') + 1)));
 }
@@ -173,12 +180,11 @@ std::string unitFileText(const ServiceSettings& settings) {
 
 std::optional<std::string> unitValue(std::string_view unitText, std::string_view section,
                                      std::string_view key) {
-    const std::string header = "[" + std::string(section) + "]";
     bool inSection = false;
     for (const auto line : lines(unitText)) {
         const auto bare = trimmed(line);
         if (bare.starts_with('[')) {
-            inSection = bare == header;
+            inSection = isSectionHeader(bare, section);
         } else if (inSection && isKeyLine(line, key)) {
             return valueOf(line);
         }

@@ -107,11 +107,4 @@ bool logHas(const nlohmann::json& status, const std::string& line) {
     return std::find(log.begin(), log.end(), line) != log.end();
 }
 
-std::string readFileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 }  // namespace zemora::test

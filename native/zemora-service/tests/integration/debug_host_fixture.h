@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "support/file_text.h"
 #include "support/service_harness.h"
 
 namespace zemora::test {
@@ -42,7 +43,7 @@ protected:
     HostProcess& host() { return *_host; }
 
 private:
-    TempDir _temp;
+    ScratchDir _temp;
     std::optional<HostProcess> _host;
 };
 
@@ -51,8 +52,5 @@ std::optional<std::string> logMessage(const std::string& line);
 
 // Whether a status reply's "log" holds line.
 bool logHas(const nlohmann::json& status, const std::string& line);
-
-// Reads file as bytes; empty when it cannot be read.
-std::string readFileBytes(const std::filesystem::path& file);
 
 }  // namespace zemora::test

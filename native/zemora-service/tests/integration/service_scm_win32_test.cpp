@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <expected>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -16,6 +19,7 @@
 #include "platform/security.h"
 #include "platform/service_manager.h"
 #include "platform/system_error_win32.h"
+#include "support/file_text.h"
 #include "support/service_harness.h"
 
 namespace zemora::test {
@@ -24,25 +28,6 @@ namespace {
 const std::string kServiceName = "ZemoraVPN";
 const std::string kPipe = R"(\\.\pipe\zemora-vpn)";
 const std::string kIdle = R"({"ok":true,"running":false})";
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string readFileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 struct ToolRun {
     int status = -1;
@@ -118,8 +103,43 @@ protected:
         const auto sid = platform::currentUserSID();
         ASSERT_TRUE(sid) << sid.error().text;
         _sid = *sid;
+        const auto output = serviceManagerOutput();
+        ASSERT_TRUE(output) << output.error();
+        _managerOutput = *output;
+        _managerOutputBefore = sizeOf(_managerOutput);
     }
-    void TearDown() override { removeService(); }
+    void TearDown() override {
+        removeService();
+        // A service process that dies abnormally (a crash while stopping, say) is reported
+        // only there; the service manager itself sees a service that stopped.
+        const std::string after =
+            readFileBytes(_managerOutput)
+                .substr(std::min(_managerOutputBefore, sizeOf(_managerOutput)));
+        EXPECT_EQ(after.find("Unhandled"), std::string::npos)
+            << "a service process died abnormally:\n"
+            << after;
+    }
+
+    // Where the service manager's own output goes: Wine's background processes are started
+    // with it in $WINEPREFIX/wine-services.log (scripts/lib/common.sh, zemora_wine_prefix),
+    // and each service process inherits it. Seen from Wine, the host's root is drive Z:.
+    static std::expected<std::filesystem::path, std::string> serviceManagerOutput() {
+        const char* prefix = std::getenv("WINEPREFIX");
+        if (prefix == nullptr || *prefix != '/') {
+            return std::unexpected(
+                "WINEPREFIX is not set: these tests read the service manager's output from it");
+        }
+        std::string windowsPath = std::string("Z:") + prefix + "/wine-services.log";
+        std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+        const std::filesystem::path file(windowsPath);
+        if (!std::filesystem::exists(file)) {
+            return std::unexpected(windowsPath +
+                                   " is missing: start Wine's background processes with "
+                                   "scripts/lib/common.sh's zemora_wine_prefix so that the "
+                                   "service manager's output is kept there");
+        }
+        return file;
+    }
 
     std::filesystem::path binDir() const { return _temp.path() / "bin"; }
     // A second installation's folder, with a blank in its name.
@@ -216,8 +236,10 @@ protected:
     }
 
 private:
-    TempDir _temp;
+    ScratchDir _temp;
     std::string _sid;
+    std::filesystem::path _managerOutput;
+    std::size_t _managerOutputBefore = 0;
 };
 
 TEST_F(ScmServiceTest, InstallRegistersAndStartsTheServiceThatAnswersOnThePipe) {

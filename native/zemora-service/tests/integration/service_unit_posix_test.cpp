@@ -18,15 +18,6 @@ namespace {
 const std::string kIdle = R"({"ok":true,"running":false})";
 const std::string kUnit = "zemora-vpn.service";
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The value of a "key=" line of the unit, or of all of them.
 std::vector<std::string> unitValues(const std::string& unit, const std::string& key) {
     std::vector<std::string> values;

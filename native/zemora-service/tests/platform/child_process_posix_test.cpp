@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +12,7 @@
 #include <thread>
 
 #include "platform/child_process.h"
-#include "scratch_dir_posix.h"
+#include "support/scratch_dir.h"
 
 namespace zemora::platform {
 namespace {
@@ -105,7 +106,28 @@ TEST(ChildProcessTest, KillEndsTheProcessAndWaitReturns) {
     auto waited = std::async(std::launch::async, [&] { child->wait(); });
     ASSERT_EQ(waited.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(readAll(*out), "") << "the stream ends with the process";
-    child->kill();  // after the reap: must not signal anything
+    child->kill();  // after the end: must not signal anything else
+}
+
+TEST(ChildProcessTest, KillEndsTheProcessesItStartedWithoutWaitingForThem) {
+    // The grandchild holds the output pipe too: the stream ends only once it is dead.
+    auto child = shell("sleep 60 & echo $!; exec sleep 60");
+    ASSERT_TRUE(child);
+    auto out = child->takeStdout();
+    std::string firstLine;
+    char c = 0;
+    while (out->read(std::span(&c, 1)).value_or(0) == 1 && c != '\n') {
+        firstLine += c;
+    }
+    const pid_t grandchild = std::stoi(firstLine);
+    child->kill();
+    auto rest = std::async(std::launch::async, [&] { return readAll(*out); });
+    const bool ended = rest.wait_for(10s) == std::future_status::ready;
+    if (!ended) {
+        ::kill(grandchild, SIGKILL);
+    }
+    EXPECT_TRUE(ended) << "a process the child started kept running with its output";
+    child->wait();
 }
 
 TEST(ChildProcessTest, EachStreamIsHandedOutOnce) {
@@ -146,7 +168,7 @@ class StartFailureTest : public ::testing::TestWithParam<StartFailureCase> {};
 
 TEST_P(StartFailureTest, ReportsWhyTheProgramDidNotStart) {
     const auto& param = GetParam();
-    test::ScratchDir dir;
+    zemora::test::ScratchDir dir;
     const auto program = dir.path() / param.program;
     if (param.mode != 0) {
         std::ofstream(program) << "plain text, not a program\n";

@@ -9,7 +9,7 @@
 
 #include "platform/child_process.h"
 #include "platform/files.h"
-#include "scratch_dir_win32.h"
+#include "support/scratch_dir.h"
 
 namespace zemora::platform {
 namespace {
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ChildProcessTest, AProgramPathWithBlanksRuns) {
-    test::ScratchDir scratch;
+    zemora::test::ScratchDir scratch;
     const auto folder = scratch.path() / L"with blank";
     std::filesystem::create_directory(folder);
     const auto program = folder / L"child copy.exe";
@@ -160,6 +160,24 @@ TEST(ChildProcessTest, KillEndsItAndAKillAfterTheEndIsHarmless) {
     EXPECT_TRUE(waitsWithin(*child, kPatience));
     child->kill();
     child->wait();  // an ended process is waited for at once
+}
+
+TEST(ChildProcessTest, KillEndsTheProcessesItStartedWithoutWaitingForThem) {
+    auto child = startChild({"grandchild"});
+    ASSERT_TRUE(child);
+    auto out = child->takeStdout();
+    // The grandchild's own line comes first: it prints its id as soon as it runs.
+    const auto grandchildPid = static_cast<DWORD>(std::stoul(readLine(*out)));
+    HANDLE grandchild = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, grandchildPid);
+    ASSERT_NE(grandchild, nullptr);
+    child->kill();
+    const bool ended = WaitForSingleObject(grandchild, 20000) == WAIT_OBJECT_0;
+    if (!ended) {
+        TerminateProcess(grandchild, 1);
+    }
+    CloseHandle(grandchild);
+    EXPECT_TRUE(ended) << "a process the child started outlived the kill";
+    EXPECT_TRUE(waitsWithin(*child, kPatience));
 }
 
 TEST(ChildProcessTest, TheChildEndsWhenItsOwnerGoesAway) {
@@ -189,7 +207,7 @@ TEST(ChildProcessTest, AClosedStreamFailsTheChildsWritesEvenWithAnotherChildRunn
 }
 
 TEST(ChildProcessTest, AMissingProgramFailsAtStarting) {
-    test::ScratchDir scratch;
+    zemora::test::ScratchDir scratch;
     auto child = spawnProcess(scratch.path() / L"sing-box.exe", {"run"});
     ASSERT_FALSE(child);
     EXPECT_EQ(child.error().step, SpawnStep::Starting);

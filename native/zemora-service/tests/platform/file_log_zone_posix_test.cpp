@@ -42,7 +42,7 @@ constexpr const char* kNewYork = "EST5EDT,M3.2.0,M11.1.0";
 INSTANTIATE_TEST_SUITE_P(
     Rows, LocalStampZoneTest,
     ::testing::Values(ZoneCase{"Utc", "UTC0", sys_days{2026y / December / 15} + 7h + 3min + 59s,
-                               "2026-12-15T07:03:59+00:00"},
+                               "2026-12-15T07:03:59Z"},
                       ZoneCase{"WestInWinter", kNewYork, sys_days{2026y / January / 15} + 12h,
                                "2026-01-15T07:00:00-05:00"},
                       ZoneCase{"WestInSummer", kNewYork, sys_days{2026y / July / 1} + 12h,

@@ -8,19 +8,13 @@
 #include <sstream>
 
 #include "platform/files.h"
-#include "scratch_dir_posix.h"
+#include "support/file_text.h"
+#include "support/scratch_dir.h"
 
 namespace zemora::platform {
 namespace {
 
-using test::ScratchDir;
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using zemora::test::ScratchDir;
 
 mode_t modeOf(const std::filesystem::path& path) {
     struct stat st {};
@@ -48,7 +42,7 @@ TEST_F(PrivateFileTest, WritesTheBytesExactlyWithOwnerOnlyMode) {
     const UmaskScope permissive(0);
     const std::string bytes = "{ \"b\": 1,\n\t\"a\" : [ ] }\r\n\xff";
     ASSERT_TRUE(writePrivateFile(file, bytes));
-    EXPECT_EQ(readFile(file), bytes);
+    EXPECT_EQ(zemora::test::readFileBytes(file), bytes);
     EXPECT_EQ(modeOf(file), 0600u);
 }
 
@@ -56,7 +50,7 @@ TEST_F(PrivateFileTest, ReplacesALongerEarlierFileAndNarrowsItsMode) {
     { std::ofstream(file) << "an earlier and much longer configuration"; }
     ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
     ASSERT_TRUE(writePrivateFile(file, "{}"));
-    EXPECT_EQ(readFile(file), "{}");
+    EXPECT_EQ(zemora::test::readFileBytes(file), "{}");
     EXPECT_EQ(modeOf(file), 0600u);
 }
 
@@ -67,7 +61,7 @@ TEST_F(PrivateFileTest, RefusesToWriteThroughASymbolicLink) {
     const auto written = writePrivateFile(file, "{}");
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().text, "Too many levels of symbolic links");
-    EXPECT_EQ(readFile(victim), "untouched");
+    EXPECT_EQ(zemora::test::readFileBytes(victim), "untouched");
 }
 
 TEST_F(PrivateFileTest, FailsWithTheSystemTextWhenTheDirectoryIsMissing) {

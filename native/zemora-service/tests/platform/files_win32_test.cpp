@@ -17,7 +17,7 @@
 #include "platform/child_process.h"
 #include "platform/files.h"
 #include "platform/security.h"
-#include "scratch_dir_win32.h"
+#include "support/scratch_dir.h"
 
 namespace zemora::platform {
 namespace {
@@ -55,7 +55,7 @@ TEST(ExecutablePathTest, IsThisProgramInTheOrdinaryDriveForm) {
 }
 
 TEST(ExecutablePathTest, ResolvesASymbolicLinkToTheProgram) {
-    test::ScratchDir scratch;
+    zemora::test::ScratchDir scratch;
     auto self = executablePath();
     ASSERT_TRUE(self);
     const auto real = self->parent_path() / L"zemora_platform_test_child.exe";
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ProgramDataMissingTest, ::testing::Values(nullp
                          [](const auto& row) { return row.param ? "Empty" : "Unset"; });
 
 TEST(CreatePrivateDirectoriesTest, CreatesMissingParentsAndAcceptsAnExistingDirectory) {
-    test::ScratchDir scratch;
+    zemora::test::ScratchDir scratch;
     const auto dir = scratch.path() / L"a" / L"b" / L"Zemora";
     const auto made = createPrivateDirectories(dir);
     ASSERT_TRUE(made) << made.error().text;
@@ -130,7 +130,7 @@ TEST(CreatePrivateDirectoriesTest, CreatesMissingParentsAndAcceptsAnExistingDire
 }
 
 TEST(CreatePrivateDirectoriesTest, AFileInTheWayFailsWithTheSystemsText) {
-    test::ScratchDir scratch;
+    zemora::test::ScratchDir scratch;
     std::ofstream(scratch.path() / L"a") << "in the way";
     const auto made = createPrivateDirectories(scratch.path() / L"a" / L"Zemora");
     ASSERT_FALSE(made);
@@ -148,7 +148,7 @@ struct ContentCase {
 class WritePrivateFileTest : public ::testing::TestWithParam<ContentCase> {};
 
 TEST_P(WritePrivateFileTest, LeavesExactlyTheBytesAndNothingElse) {
-    test::ScratchDir scratch;
+    zemora::test::ScratchDir scratch;
     const auto file = scratch.path() / L"config.json";
     if (!GetParam().before.empty()) {
         std::ofstream(file, std::ios::binary) << GetParam().before;
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Contents, WritePrivateFileTest,
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(WritePrivateFileSecurityTest, APlantedFilesOwnDaclDoesNotSurvive) {
-    test::ScratchDir scratch;
+    zemora::test::ScratchDir scratch;
     if (!test::fileSystemKeepsDescriptors(scratch.path().native())) {
         GTEST_SKIP() << "this file system keeps no security descriptors (Wine derives them "
                         "from Unix mode bits), so a planted file's DACL cannot be made";
@@ -209,7 +209,7 @@ TEST(WritePrivateFileSecurityTest, APlantedFilesOwnDaclDoesNotSurvive) {
 }
 
 TEST(WritePrivateFileTest, AMissingDirectoryFailsWithTheSystemsText) {
-    test::ScratchDir scratch;
+    zemora::test::ScratchDir scratch;
     const auto written = writePrivateFile(scratch.path() / L"missing" / L"config.json", "{}");
     ASSERT_FALSE(written);
     EXPECT_FALSE(written.error().text.empty());

@@ -6,26 +6,20 @@
 #include <string>
 
 #include "platform/log_file.h"
-#include "scratch_dir_posix.h"
+#include "support/file_text.h"
+#include "support/scratch_dir.h"
 
 namespace zemora::platform {
 namespace {
 
-using test::ScratchDir;
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using zemora::test::ScratchDir;
 
 TEST(AppendToPrivateFileTest, CreatesTheFileForTheOwnerOnlyAndAppends) {
     const ScratchDir scratch;
     const auto file = scratch.path() / "service.log";
     ASSERT_TRUE(appendToPrivateFile(file, "first\n"));
     ASSERT_TRUE(appendToPrivateFile(file, "second\n"));
-    EXPECT_EQ(readFile(file), "first\nsecond\n");
+    EXPECT_EQ(zemora::test::readFileBytes(file), "first\nsecond\n");
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -37,7 +31,7 @@ TEST(AppendToPrivateFileTest, RefusesALinkPlantedInPlaceOfTheLog) {
     std::ofstream(target) << "keep\n";
     std::filesystem::create_symlink(target, scratch.path() / "service.log");
     EXPECT_FALSE(appendToPrivateFile(scratch.path() / "service.log", "line\n"));
-    EXPECT_EQ(readFile(target), "keep\n");
+    EXPECT_EQ(zemora::test::readFileBytes(target), "keep\n");
 }
 
 TEST(AppendToPrivateFileTest, FailsWithTheSystemsTextWhenTheFolderIsMissing) {

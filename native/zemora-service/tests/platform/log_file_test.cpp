@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace zemora::platform {
 namespace {
 
-using test::ScratchDir;
+using zemora::test::ScratchDir;
 
 TEST(AppendToPrivateFileTest, LinesFromManyThreadsStayWhole) {
     const ScratchDir scratch;

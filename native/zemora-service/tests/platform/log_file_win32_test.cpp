@@ -6,26 +6,20 @@
 
 #include "platform/log_file.h"
 #include "platform/system_error_win32.h"
-#include "scratch_dir_win32.h"
+#include "support/file_text.h"
+#include "support/scratch_dir.h"
 
 namespace zemora::platform {
 namespace {
 
-using test::ScratchDir;
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using zemora::test::ScratchDir;
 
 TEST(AppendToPrivateFileTest, CreatesTheFileAndAppends) {
     const ScratchDir scratch;
     const auto file = scratch.path() / "service.log";
     ASSERT_TRUE(appendToPrivateFile(file, "first\n"));
     ASSERT_TRUE(appendToPrivateFile(file, "second\n"));
-    EXPECT_EQ(readFile(file), "first\nsecond\n");
+    EXPECT_EQ(zemora::test::readFileBytes(file), "first\nsecond\n");
 }
 
 TEST(AppendToPrivateFileTest, FailsWithTheSystemsTextWhenTheFolderIsMissing) {
@@ -42,7 +36,7 @@ TEST(AppendToPrivateFileTest, AReaderHoldingTheLogOpenDoesNotStopTheService) {
     std::ifstream reader(file, std::ios::binary);
     ASSERT_TRUE(reader);
     EXPECT_TRUE(appendToPrivateFile(file, "while read\n"));
-    EXPECT_EQ(readFile(file), "before\nwhile read\n");
+    EXPECT_EQ(zemora::test::readFileBytes(file), "before\nwhile read\n");
 }
 
 }  // namespace

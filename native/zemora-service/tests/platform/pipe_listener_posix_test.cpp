@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "platform/pipe_listener.h"
-#include "scratch_dir_posix.h"
+#include "support/scratch_dir.h"
 
 namespace zemora::platform {
 namespace {
@@ -119,7 +119,7 @@ protected:
         return _listener;
     }
 
-    test::ScratchDir dir;
+    zemora::test::ScratchDir dir;
     std::string path = (dir.path() / "zemora.sock").string();
     std::atomic<int> accepted{0};
 
@@ -275,6 +275,22 @@ TEST_F(PipeListenerTest, ReadsWhatTheClientSentAndSeesItsEnd) {
     char reply[32] = {};
     EXPECT_EQ(::recv(client, reply, sizeof reply, 0), 12);
     EXPECT_STREQ(reply, "{\"ok\":true}\n");
+    ::close(client);
+}
+
+TEST_F(PipeListenerTest, ReadWithinGivesUpOnASilentClientAndReadsOneThatSpeaks) {
+    auto& listener = listen();
+    ASSERT_TRUE(listener);
+    const int client = connectTo(path);
+    ASSERT_GE(client, 0);
+    auto connection = listener->accept();
+    ASSERT_TRUE(connection);
+    char buffer[8];
+    EXPECT_FALSE((*connection)->readWithin(buffer, std::chrono::milliseconds(50)));
+    ASSERT_EQ(::send(client, "ab", 2, 0), 2);
+    const auto got = (*connection)->readWithin(buffer, std::chrono::seconds(10));
+    ASSERT_TRUE(got) << got.error().text;
+    EXPECT_EQ(std::string(buffer, *got), "ab");
     ::close(client);
 }
 

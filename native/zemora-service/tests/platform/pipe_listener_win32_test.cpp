@@ -384,6 +384,18 @@ TEST_F(PipeListenerTest, ReadGivesTheClientsBytesThenTheEnd) {
     EXPECT_EQ(*end, 0u);
 }
 
+TEST_F(PipeListenerTest, ReadWithinGivesUpOnASilentClientAndReadsOneThatSpeaks) {
+    ClientHandle client;
+    auto connection = acceptClient(client);
+    ASSERT_TRUE(connection);
+    char buffer[8];
+    EXPECT_FALSE(connection->readWithin(buffer, std::chrono::milliseconds(50)));
+    ASSERT_TRUE(clientWrite(client, "ab"));
+    const auto got = connection->readWithin(buffer, std::chrono::seconds(10));
+    ASSERT_TRUE(got) << got.error().text;
+    EXPECT_EQ(std::string(buffer, *got), "ab");
+}
+
 TEST_F(PipeListenerTest, AReplyWrittenBeforeTheServerClosesStillArrives) {
     ClientHandle client;
     auto connection = acceptClient(client);

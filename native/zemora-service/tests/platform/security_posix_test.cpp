@@ -3,15 +3,18 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
 
 #include "platform/security.h"
-#include "scratch_dir_posix.h"
+#include "support/scratch_dir.h"
 
 namespace zemora::platform {
 namespace {
 
-using test::ScratchDir;
+using zemora::test::ScratchDir;
 
 struct Owner {
     uid_t uid;
@@ -62,6 +65,54 @@ TEST_F(LockDownTest, RefusesASymbolicLinkAndLeavesItsTargetAlone) {
     const auto untouched = ownerOf(target);
     EXPECT_EQ(untouched.uid, 65534u);
     EXPECT_EQ(untouched.mode, 0755u);
+}
+
+// What an ordinary user (uid 65534 here) could have placed in the state directory before the
+// service first locked it down.
+TEST_F(LockDownTest, TakeOverRemovesLinksAndTakesTheRestAtAnyDepth) {
+    const auto dir = scratch.path() / "zemora";
+    const auto outsideFile = scratch.path() / "outside-file";
+    const auto outsideDir = scratch.path() / "outside-dir";
+    ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir(outsideDir.c_str(), 0755), 0);
+    { std::ofstream(outsideFile) << "outside"; }
+    { std::ofstream(dir / "service.log") << "planted log"; }
+    { std::ofstream(dir / "sub" / "file") << "planted file"; }
+    std::filesystem::create_symlink(outsideFile, dir / "config.json");
+    std::filesystem::create_directory_symlink(outsideDir, dir / "sub" / "link");
+    std::filesystem::create_hard_link(outsideFile, dir / "hard");
+    for (const auto& path :
+         {dir, dir / "sub", dir / "service.log", dir / "sub" / "file", outsideFile, outsideDir}) {
+        ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0) << path;
+    }
+    ASSERT_EQ(::chmod((dir / "service.log").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((dir / "sub" / "file").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(outsideFile.c_str(), 0644), 0);
+
+    ASSERT_TRUE(lockDown(dir));
+    const auto taken = takeOverEntries(dir);
+    ASSERT_TRUE(taken) << taken.error().text;
+
+    for (const auto& gone : {dir / "config.json", dir / "sub" / "link", dir / "hard"}) {
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(gone))) << gone;
+    }
+    const auto expectOwned = [](const std::filesystem::path& path, mode_t mode) {
+        const auto owner = ownerOf(path);
+        EXPECT_EQ(owner.uid, 0u) << path;
+        EXPECT_EQ(owner.gid, 0u) << path;
+        EXPECT_EQ(owner.mode, mode) << path;
+    };
+    expectOwned(dir / "sub", 0700);
+    expectOwned(dir / "service.log", 0600);
+    expectOwned(dir / "sub" / "file", 0600);
+    std::ifstream log(dir / "service.log");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), "planted log");
+    // What the links led to is left as it was.
+    EXPECT_EQ(ownerOf(outsideFile).uid, 65534u);
+    EXPECT_EQ(ownerOf(outsideFile).mode, 0644u);
+    EXPECT_EQ(ownerOf(outsideDir).uid, 65534u);
+    EXPECT_EQ(ownerOf(outsideDir).mode, 0755u);
 }
 
 TEST_F(LockDownTest, ReportsAMissingDirectoryWithTheSystemText) {

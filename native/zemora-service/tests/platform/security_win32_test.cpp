@@ -11,13 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "acl_entries_win32.h"
 #include "platform/security.h"
-#include "scratch_dir_win32.h"
+#include "support/scratch_dir.h"
 
 namespace zemora::platform {
 namespace {
@@ -68,7 +69,7 @@ protected:
         return dir;
     }
 
-    test::ScratchDir _scratch;
+    zemora::test::ScratchDir _scratch;
 };
 
 // The cases that read the security back.
@@ -204,6 +205,101 @@ TEST_P(LockDownLinkTest, RefusesTheLinkAndLeavesItsTargetAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LockDownLinkTest,
+                         ::testing::Values(LinkCase{"Junction", &makeJunction},
+                                           LinkCase{"DirectorySymlink", &makeDirectorySymlink}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// What an ordinary user could have placed in the state directory before it was locked down.
+class TakeOverTest : public LockDownTest {
+protected:
+    std::filesystem::path dir = makeDir(L"Zemora");
+    std::filesystem::path outside = _scratch.path() / L"outside.txt";
+
+    void SetUp() override {
+        std::filesystem::create_directory(dir / L"sub");
+        std::ofstream(outside) << "outside";
+        std::ofstream(dir / L"service.log") << "planted log";
+        std::ofstream(dir / L"sub" / L"file") << "planted file";
+    }
+
+    static std::string contentOf(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(TakeOverTest, RemovesSecondNamesOfFilesElsewhereAndKeepsTheRest) {
+    ASSERT_TRUE(CreateHardLinkW((dir / L"sub" / L"hard").c_str(), outside.c_str(), nullptr));
+    ASSERT_TRUE(lockDown(dir));
+    const auto taken = takeOverEntries(dir);
+    ASSERT_TRUE(taken) << taken.error().text;
+    EXPECT_FALSE(std::filesystem::exists(dir / L"sub" / L"hard"));
+    EXPECT_EQ(contentOf(outside), "outside");
+    EXPECT_EQ(contentOf(dir / L"service.log"), "planted log");
+    EXPECT_EQ(contentOf(dir / L"sub" / L"file"), "planted file");
+}
+
+TEST_F(TakeOverTest, GivesEveryEntryTheServicesOwnerAndOnlyTheInheritedRights) {
+    if (!test::fileSystemKeepsDescriptors(_scratch.path().native())) {
+        GTEST_SKIP() << kNoDescriptors;
+    }
+    // A planted file that grants everyone everything, with its own protected DACL.
+    PSECURITY_DESCRIPTOR open = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        L"D:P(A;;FA;;;WD)", SDDL_REVISION_1, &open, nullptr));
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL everyone = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(open, &present, &everyone, &defaulted));
+    ASSERT_EQ(SetNamedSecurityInfoW(const_cast<wchar_t*>((dir / L"sub" / L"file").c_str()),
+                                    SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, everyone, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    LocalFree(open);
+
+    ASSERT_TRUE(lockDown(dir));
+    const auto taken = takeOverEntries(dir);
+    ASSERT_TRUE(taken) << taken.error().text;
+
+    const std::vector<AclEntry> inherited{
+        {ACCESS_ALLOWED_ACE_TYPE, INHERITED_ACE, FILE_ALL_ACCESS, "S-1-5-18"},
+        {ACCESS_ALLOWED_ACE_TYPE, INHERITED_ACE, FILE_ALL_ACCESS, "S-1-5-32-544"},
+    };
+    for (const auto& entry : {dir / L"service.log", dir / L"sub" / L"file"}) {
+        test::ReadBack security;
+        test::readSecurity(entry.native(), security);
+        ASSERT_EQ(security.status, static_cast<DWORD>(ERROR_SUCCESS)) << entry;
+        EXPECT_FALSE(security.daclProtected()) << entry;
+        EXPECT_EQ(test::entriesOf(security.dacl), inherited) << entry;
+    }
+}
+
+class TakeOverLinkTest : public TakeOverTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(TakeOverLinkTest, RemovesTheLinkAndLeavesItsTargetAlone) {
+    const auto target = makeDir(L"elsewhere");
+    std::ofstream(target / L"kept") << "kept";
+    const auto link = dir / L"sub" / L"link";
+    const DWORD made = GetParam().make(link, target);
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    // As for LockDownLinkTest: Wine 8.0 makes neither kind.
+    if (made == ERROR_NOT_SUPPORTED || made == ERROR_PRIVILEGE_NOT_HELD ||
+        (made == ERROR_SUCCESS && attributes == INVALID_FILE_ATTRIBUTES)) {
+        GTEST_SKIP() << "this system cannot make a " << GetParam().name << " (error " << made
+                     << ")";
+    }
+    ASSERT_EQ(made, static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NE(attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+
+    ASSERT_TRUE(lockDown(dir));
+    const auto taken = takeOverEntries(dir);
+    ASSERT_TRUE(taken) << taken.error().text;
+    EXPECT_EQ(GetFileAttributesW(link.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(contentOf(target / L"kept"), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, TakeOverLinkTest,
                          ::testing::Values(LinkCase{"Junction", &makeJunction},
                                            LinkCase{"DirectorySymlink", &makeDirectorySymlink}),
                          [](const auto& row) { return std::string(row.param.name); });

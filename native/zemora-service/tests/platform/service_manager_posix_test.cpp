@@ -13,20 +13,14 @@
 #include "environment_scope_posix.h"
 #include "platform/service_manager.h"
 #include "platform/systemd_unit_posix.h"
-#include "scratch_dir_posix.h"
+#include "support/file_text.h"
+#include "support/scratch_dir.h"
 
 namespace zemora::platform {
 namespace {
 
 using test::EnvironmentScope;
-using test::ScratchDir;
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using zemora::test::ScratchDir;
 
 void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -54,7 +48,7 @@ protected:
 
     // What systemctl was asked, one call a line.
     std::vector<std::string> calls() const {
-        std::istringstream text(readFile(standIn() / "calls"));
+        std::istringstream text(zemora::test::readFileBytes(standIn() / "calls"));
         std::vector<std::string> lines;
         for (std::string line; std::getline(text, line);) {
             lines.push_back(line);
@@ -111,7 +105,7 @@ TEST_F(SystemdManagerTest, OpenOfAnUnregisteredServiceFindsNone) {
 TEST_F(SystemdManagerTest, CreateWritesTheUnitThenReloadsAndEnablesIt) {
     auto service = connect()->create(kSettings);
     ASSERT_TRUE(service) << service.error().text;
-    EXPECT_EQ(readFile(unitFile()), unitFileText(kSettings));
+    EXPECT_EQ(zemora::test::readFileBytes(unitFile()), unitFileText(kSettings));
     struct stat st {};
     ASSERT_EQ(::stat(unitFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
@@ -126,7 +120,7 @@ TEST_F(SystemdManagerTest, CreateLeavesAUnitThatIsThereAlone) {
     const auto service = connect()->create(kSettings);
     ASSERT_FALSE(service);
     EXPECT_EQ(service.error().text, "File exists");
-    EXPECT_EQ(readFile(unitFile()), "[Service]\nExecStart=/somebody/elses\n");
+    EXPECT_EQ(zemora::test::readFileBytes(unitFile()), "[Service]\nExecStart=/somebody/elses\n");
 }
 
 TEST_F(SystemdManagerTest, CreateThatCannotEnableTakesTheUnitAwayAgain) {
@@ -229,11 +223,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SystemdManagerTest, ChangeConfigRepointsTheCommandAndKeepsEverythingElse) {
     auto service = created();
     // An administrator's own additions survive a re-point.
-    writeFile(unitFile(), readFile(unitFile()) + "Nice=5\n");
+    writeFile(unitFile(), zemora::test::readFileBytes(unitFile()) + "Nice=5\n");
     ASSERT_TRUE(
         service->changeConfig(R"("/new place/zemora-service" run 0)", StartType::Automatic));
 
-    const auto text = readFile(unitFile());
+    const auto text = zemora::test::readFileBytes(unitFile());
     EXPECT_EQ(unitValue(text, "Service", "ExecStart"), R"("/new place/zemora-service" run 0)");
     EXPECT_NE(text.find("Nice=5\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Environment=ZEMORA_SERVICE_MANAGER=systemd\n"), std::string::npos);

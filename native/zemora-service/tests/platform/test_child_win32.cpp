@@ -3,6 +3,8 @@
 //   echo-args ARG...   prints each further argument on a line of its own, then exits 0
 //   lines              prints "out line" on stdout and "err line" on stderr, then waits
 //   pid                prints its own process id, then waits
+//   grandchild         starts itself in "pid" mode with the same output streams, prints the
+//                      started process's id, then waits
 //   stdin              prints how many bytes standard input gave before it ended, exits 0
 //   window             prints whether it has a console window, exits 0
 //   flood              writes to stdout until a write fails, then exits 3
@@ -76,6 +78,24 @@ int main() {
     }
     if (mode == L"pid") {
         writeTo(STD_OUTPUT_HANDLE, std::to_string(GetCurrentProcessId()) + "\n");
+        waitUntilKilled();
+    }
+    if (mode == L"grandchild") {
+        std::wstring commandLine = L"\"" + args[0] + L"\" pid";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                            nullptr, nullptr, &startup, &info)) {
+            writeTo(STD_ERROR_HANDLE, "cannot start the grandchild\n");
+            return 1;
+        }
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
         waitUntilKilled();
     }
     if (mode == L"stdin") {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <variant>
+#include <vector>
 
+#include "fakes/byte_pipe.h"
 #include "fakes/eventually.h"
 #include "fakes/fake_pipe_connection.h"
 #include "fakes/fake_system.h"
@@ -96,14 +99,8 @@ TEST_F(AcceptLoopTest, AClientThatNeverSpeaksDoesNotHoldUpOthers) {
         [&] { (void)acceptClients(stop.get_token(), listener, tunnel, log.logf()); });
 
     // A client whose connection blocks in read until the test lets it go.
-    struct SilentConnection : platform::PipeConnection {
-        std::shared_ptr<test::BytePipe> input = std::make_shared<test::BytePipe>();
-        Result<std::size_t> read(std::span<char> buffer) override { return input->read(buffer); }
-        Status writeAll(std::string_view) override { return {}; }
-    };
-    auto silent = std::make_unique<SilentConnection>();
-    auto silentInput = silent->input;
-    listener.push(std::move(silent));
+    const auto silentInput = std::make_shared<test::BytePipe>();
+    listener.push(std::make_unique<test::BytePipeConnection>(silentInput));
     const auto talker = pushClient("{\"op\":\"status\"}\n");
 
     ASSERT_TRUE(test::eventually([&] {
@@ -112,6 +109,56 @@ TEST_F(AcceptLoopTest, AClientThatNeverSpeaksDoesNotHoldUpOthers) {
     }));
     EXPECT_EQ(talker->written, "{\"ok\":true,\"running\":false}\n");
     silentInput->close();
+    stop.request_stop();
+}
+
+bool closedUnanswered(test::ConnectionRecord& record) {
+    std::lock_guard lock(record.mutex);
+    return record.closed && record.written.empty() && record.consumed == 0;
+}
+
+TEST_F(AcceptLoopTest, ClosesClientsBeyondTheCapAndLogsOncePerBurst) {
+    const ConnectionLimits limits{.maxConnections = 2, .lineDeadline = std::chrono::minutes(1)};
+    std::jthread server(
+        [&] { (void)acceptClients(stop.get_token(), listener, tunnel, log.logf(), limits); });
+    const auto pushSilent = [&] {
+        auto input = std::make_shared<test::BytePipe>();
+        listener.push(std::make_unique<test::BytePipeConnection>(input));
+        return input;
+    };
+    const auto first = pushSilent();
+    const auto second = pushSilent();
+    std::vector<std::shared_ptr<test::ConnectionRecord>> excess;
+    for (int i = 0; i < 3; ++i) {
+        excess.push_back(pushClient("{\"op\":\"status\"}\n"));
+    }
+    for (const auto& record : excess) {
+        ASSERT_TRUE(test::eventually([&] { return closedUnanswered(*record); }));
+    }
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"accept: too many clients, closing the excess"});
+
+    // A slot comes free once a client has gone; the next one is served, which ends the burst.
+    first->close();
+    ASSERT_TRUE(test::eventually([&] {
+        const auto talker = pushClient("{\"op\":\"status\"}\n");
+        if (!test::eventually([&] {
+                std::lock_guard lock(talker->mutex);
+                return talker->closed;
+            })) {
+            return false;
+        }
+        std::lock_guard lock(talker->mutex);
+        return talker->written == "{\"ok\":true,\"running\":false}\n";
+    }));
+    const auto third = pushSilent();
+    const auto late = pushClient("{\"op\":\"status\"}\n");
+    ASSERT_TRUE(test::eventually([&] { return closedUnanswered(*late); }));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"accept: too many clients, closing the excess",
+                                        "accept: too many clients, closing the excess"}));
+    second->close();
+    third->close();
     stop.request_stop();
 }
 

@@ -54,7 +54,8 @@ TEST(ConnectionThreadsTest, AWaitingThreadEndsAfterItsIdleTime) {
     ConnectionThreads threads(ConnectionThreads::kMaxIdle, 100ms);
     threads.run([] {});
     ASSERT_TRUE(test::eventually([&] { return threads.idleThreads() == 1; }));
-    EXPECT_TRUE(test::eventually([&] { return threads.idleThreads() == 0; }));
+    EXPECT_TRUE(test::eventually([&] { return threads.liveThreads() == 0; }));
+    EXPECT_EQ(threads.idleThreads(), 0u);
 
     std::atomic<bool> ran{false};
     threads.run([&] { ran = true; });
@@ -68,9 +69,9 @@ TEST(ConnectionThreadsTest, KeepsNoMoreWaitingThreadsThanItsLimit) {
     for (int i = 0; i < kJobs; ++i) {
         threads.run([&] { allStarted.arrive_and_wait(); });
     }
-    ASSERT_TRUE(test::eventually([&] { return threads.idleThreads() == 2; }));
-    // The other three threads have ended rather than wait.
-    std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(threads.liveThreads(), static_cast<std::size_t>(kJobs));
+    // Two threads wait for more work; the other three have ended rather than wait.
+    EXPECT_TRUE(test::eventually([&] { return threads.liveThreads() == 2; }));
     EXPECT_EQ(threads.idleThreads(), 2u);
 }
 

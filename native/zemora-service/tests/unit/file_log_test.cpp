@@ -37,14 +37,14 @@ void PrintTo(const StampCase& row, std::ostream* out) {
 
 class Rfc3339StampTest : public ::testing::TestWithParam<StampCase> {};
 
-TEST_P(Rfc3339StampTest, WritesWholeSecondsAndANumericOffset) {
+TEST_P(Rfc3339StampTest, WritesWholeSecondsAndTheZone) {
     EXPECT_EQ(rfc3339Stamp(calendar(2026, 12, 15, 7, 3, 59), GetParam().offsetSeconds),
               GetParam().stamp);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, Rfc3339StampTest,
-    ::testing::Values(StampCase{"Utc", 0, "2026-12-15T07:03:59+00:00"},
+    ::testing::Values(StampCase{"Utc", 0, "2026-12-15T07:03:59Z"},
                       StampCase{"EastWholeHour", 3600, "2026-12-15T07:03:59+01:00"},
                       StampCase{"WestWholeHour", -5 * 3600, "2026-12-15T07:03:59-05:00"},
                       StampCase{"EastHalfHour", 5 * 3600 + 1800, "2026-12-15T07:03:59+05:30"},
@@ -60,15 +60,18 @@ TEST(Rfc3339StampTest, PadsEveryField) {
 // Reads a stamp back into the moment it names.
 sys_seconds momentOf(const std::string& stamp) {
     static const std::regex form(
-        R"((\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)([+-])(\d\d):(\d\d))");
+        R"((\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)(?:Z|([+-])(\d\d):(\d\d)))");
     std::smatch part;
     if (!std::regex_match(stamp, part, form)) {
-        ADD_FAILURE() << "not an RFC 3339 stamp with a numeric offset: " << stamp;
+        ADD_FAILURE() << "not an RFC 3339 stamp: " << stamp;
         return {};
     }
     const auto number = [&](int i) { return std::stoi(part[i].str()); };
     const sys_days date{year{number(1)} / month{unsigned(number(2))} / day{unsigned(number(3))}};
     const auto local = date + hours{number(4)} + minutes{number(5)} + seconds{number(6)};
+    if (!part[7].matched) {
+        return local;  // Z
+    }
     const auto offset = hours{number(8)} + minutes{number(9)};
     return part[7].str() == "+" ? local - offset : local + offset;
 }

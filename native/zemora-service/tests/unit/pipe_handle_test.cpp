@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "fakes/byte_pipe.h"
 #include "fakes/eventually.h"
 #include "fakes/fake_pipe_connection.h"
 #include "fakes/fake_system.h"
@@ -88,6 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "{\"op\":\"start\"}\n",
                      "{\"ok\":false,\"error\":\"start requires a config\",\"running\":false}\n",
                      {}},
+        ExchangeCase{"StartWithNullConfig",
+                     "{\"op\":\"start\",\"config\":null}\n",
+                     "{\"ok\":false,\"error\":\"start requires a config\",\"running\":false}\n",
+                     {}},
         ExchangeCase{"StopWhenIdle", "{\"op\":\"stop\"}\n", kIdle, {"tunnel stopped"}},
         ExchangeCase{"LastLineEndedByClosing", "{\"op\":\"stop\"}", kIdle, {"tunnel stopped"}},
         ExchangeCase{"NothingSent", "", "", {}}),
@@ -143,6 +150,59 @@ TEST_F(HandleTest, AClientLostMidRequestCostsOnlyItsConnection) {
     EXPECT_TRUE(record->closed);
     EXPECT_EQ(record->written, "");
     EXPECT_TRUE(log.lines().empty());
+}
+
+// Clients that start a line and do not finish it, over a connection the test feeds as it goes.
+class HalfOpenClientTest : public HandleTest {
+protected:
+    static constexpr std::chrono::milliseconds kDeadline{100};
+
+    std::shared_ptr<test::BytePipe> input = std::make_shared<test::BytePipe>();
+    std::jthread server;
+
+    void SetUp() override {
+        server = std::jthread([this] {
+            handle(std::make_unique<test::BytePipeConnection>(input), tunnel, log.logf(),
+                   kDeadline);
+        });
+    }
+    void TearDown() override {
+        input->close();
+        if (server.joinable()) {
+            server.join();
+        }
+    }
+};
+
+TEST_F(HalfOpenClientTest, ALineThatStopsHalfWayIsGivenUp) {
+    input->write("{\"op\":\"sta");
+    EXPECT_TRUE(test::eventually([&] { return input->readerClosed(); }));
+    EXPECT_EQ(input->replies(), "");
+}
+
+TEST_F(HalfOpenClientTest, ALineTricklingInIsGivenUpAtItsDeadline) {
+    // Each piece comes well within the deadline; the line as a whole does not.
+    const std::string line = "{\"op\":\"stop\"}";
+    for (const char c : line) {
+        if (input->readerClosed()) {
+            break;
+        }
+        input->write(std::string(1, c));
+        std::this_thread::sleep_for(kDeadline / 5);
+    }
+    input->write("\n");
+    EXPECT_TRUE(test::eventually([&] { return input->readerClosed(); }));
+    EXPECT_EQ(input->replies(), "");
+    EXPECT_TRUE(log.lines().empty()) << "the request was carried out";
+}
+
+TEST_F(HalfOpenClientTest, AClientMayWaitBetweenLines) {
+    input->write("{\"op\":\"status\"}\n");
+    std::this_thread::sleep_for(kDeadline * 2);
+    input->write("{\"op\":\"stop\"}\n");
+    input->close();
+    server.join();
+    EXPECT_EQ(input->replies(), kIdle + kIdle);
 }
 
 // A status request padded to exactly size bytes, its line feed included.

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/byte_pipe.h"
@@ -78,8 +79,22 @@ INSTANTIATE_TEST_SUITE_P(
                   7000,
                   {"before", kMaxLine, "after"}},
         DrainCase{"LongestLineAtTheEndWithoutLineFeedKept", kMaxLine, 7000, {kMaxLine}},
-        DrainCase{
-            "LongerLineEndsTheDraining", "before\n" + kMaxLine + "m\nafter\n", 7000, {"before"}},
+        DrainCase{"LongerLineIsSkippedAndDrainingGoesOn",
+                  "before\n" + kMaxLine + "m\nafter\n",
+                  7000,
+                  {"before", "after"}},
+        DrainCase{"LongerLineSkippedInOneRead",
+                  "before\n" + kMaxLine + "m\nafter\n",
+                  1 << 20,
+                  {"before", "after"}},
+        DrainCase{"LineFeedRightAfterTheFullBufferEndsTheSkippedLine",
+                  kMaxLine + "m" + "\nnext\n",
+                  RingBuffer::kMaxLine + 1,
+                  {"next"}},
+        DrainCase{"SeveralLongerLinesInARowAllSkipped",
+                  kMaxLine + kMaxLine + "\n" + kMaxLine + "mm\nlast\n",
+                  5000,
+                  {"last"}},
         DrainCase{
             "LongerLineAtTheEndIsDropped", "before\n" + kMaxLine + "m", 65536 * 2, {"before"}}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -104,13 +119,16 @@ TEST(RingBuffer, DrainStopsAtAFailedReadKeepingWhatCameBefore) {
     EXPECT_EQ(ring.snapshot(), (Lines{"kept", "partial"}));
 }
 
-TEST(RingBuffer, DrainClosesTheStreamAfterAnOverlongLine) {
+TEST(RingBuffer, DrainKeepsTheStreamOpenAfterAnOverlongLine) {
     auto pipe = std::make_shared<test::BytePipe>();
-    pipe->write(std::string(RingBuffer::kMaxLine + 10, 'x'));  // never closed by the writer
     RingBuffer ring(40);
-    ring.drain(std::make_unique<test::PipeReadStream>(pipe));
-    EXPECT_TRUE(pipe->readerClosed());
-    EXPECT_TRUE(ring.snapshot().empty());
+    std::jthread drainer([&] { ring.drain(std::make_unique<test::PipeReadStream>(pipe)); });
+    pipe->write(std::string(RingBuffer::kMaxLine + 10, 'x'));
+    pipe->write(std::string(RingBuffer::kMaxLine * 2, 'y'));
+    pipe->write("\nstill read\n");
+    pipe->close();
+    drainer.join();
+    EXPECT_EQ(ring.snapshot(), Lines{"still read"});
 }
 
 }  // namespace

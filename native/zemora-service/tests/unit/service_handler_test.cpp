@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/fake_system.h"
@@ -88,6 +90,9 @@ public:
             std::unique_lock lock(waitLock);
             cancelled.wait(lock, ctx, [] { return false; });
             ended = true;
+            // A server still winding down after the cancel, as one closing its listener.
+            std::this_thread::sleep_for(lingerAfterCancel);
+            returned = true;
             return {};
         };
     }
@@ -101,7 +106,9 @@ public:
     }
 
     std::optional<Error> failure;
+    std::chrono::milliseconds lingerAfterCancel{0};
     std::atomic<bool> ended{false};
+    std::atomic<bool> returned{false};
 
 private:
     std::mutex _mutex;
@@ -119,6 +126,7 @@ protected:
             reports.push_back(s);
             const auto programs = system.spawner.programs();
             tunnelKilledAtReport.push_back(!programs.empty() && programs.front()->killed());
+            serverReturnedAtReport.push_back(server.returned.load());
         });
     }
 
@@ -135,6 +143,7 @@ protected:
     HostEvents events;
     std::vector<ServiceStatus> reports;
     std::vector<bool> tunnelKilledAtReport;
+    std::vector<bool> serverReturnedAtReport;
 };
 
 const std::vector<std::string> kInstalledArgs{"zemora-service.exe", "run", "S-1-5-21-4-5-6-1001"};
@@ -171,6 +180,17 @@ TEST_P(StopRequestTest, StopsTheTunnelBeforeReportingStopped) {
     EXPECT_EQ(server.sid(), "S-1-5-21-4-5-6-1001");
     EXPECT_TRUE(server.ended) << "the pipe server's context was not cancelled";
     EXPECT_TRUE(logs.lines().empty());
+}
+
+TEST_P(StopRequestTest, JoinsThePipeServerBeforeReportingStopped) {
+    // The dispatcher may return, and its stack go, as soon as "stopped" is reported.
+    server.lingerAfterCancel = std::chrono::milliseconds(100);
+    pushControl(GetParam(), running());
+
+    execute(kInstalledArgs);
+
+    ASSERT_EQ(reports.back(), stoppedWith(0));
+    EXPECT_EQ(serverReturnedAtReport, (std::vector<bool>{false, false, false, true}));
 }
 
 INSTANTIATE_TEST_SUITE_P(StopAndShutdown, StopRequestTest,

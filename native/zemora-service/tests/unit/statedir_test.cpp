@@ -21,9 +21,13 @@ struct Steps {
     std::atomic<int> located{0};
     std::atomic<int> created{0};
     std::atomic<int> locked{0};
+    std::atomic<int> tookOver{0};
+    // Whether the directory was locked down when its entries were taken over.
+    std::atomic<bool> lockedBeforeTakeOver{false};
     std::optional<Error> locateFailure;
     std::optional<Error> createFailure;
     std::optional<Error> lockFailure;
+    std::optional<Error> takeOverFailure;
 
     StateDirSteps steps() {
         return {
@@ -48,6 +52,14 @@ struct Steps {
                 }
                 return {};
             },
+            .takeOverEntries = [this](const std::filesystem::path&) -> Status {
+                ++tookOver;
+                lockedBeforeTakeOver = locked > 0;
+                if (takeOverFailure) {
+                    return std::unexpected(*takeOverFailure);
+                }
+                return {};
+            },
         };
     }
 };
@@ -63,6 +75,8 @@ TEST(StateDir, CreatesAndLocksDownOnceThenRemembersThePath) {
     EXPECT_EQ(steps.located, 1);
     EXPECT_EQ(steps.created, 1);
     EXPECT_EQ(steps.locked, 1);
+    EXPECT_EQ(steps.tookOver, 1);
+    EXPECT_TRUE(steps.lockedBeforeTakeOver) << "entries taken over while others could still add";
 }
 
 struct FailureCase {
@@ -95,7 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{
             "CannotLockDown",
             [](Steps& s) { s.lockFailure = Error{"securing " + pathText(kDir) + ": denied"}; },
-            "securing " + pathText(kDir) + ": denied"}),
+            "securing " + pathText(kDir) + ": denied"},
+        FailureCase{"CannotTakeOver",
+                    [](Steps& s) {
+                        s.takeOverFailure = Error{"taking over " + pathText(kDir) + "/x: denied"};
+                    },
+                    "taking over " + pathText(kDir) + "/x: denied"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(StateDir, ConcurrentFirstCallersShareOneResult) {
@@ -112,6 +131,7 @@ TEST(StateDir, ConcurrentFirstCallersShareOneResult) {
         },
         .createDirectories = [](const std::filesystem::path&) -> Status { return {}; },
         .lockDown = [](const std::filesystem::path&) -> Status { return {}; },
+        .takeOverEntries = [](const std::filesystem::path&) -> Status { return {}; },
     });
 
     std::vector<Result<std::filesystem::path>> results(8, fail("not called"));
@@ -142,6 +162,7 @@ TEST(StateDir, AThrowingStepCountsAsTheOneFailure) {
         },
         .createDirectories = [](const std::filesystem::path&) -> Status { return {}; },
         .lockDown = [](const std::filesystem::path&) -> Status { return {}; },
+        .takeOverEntries = [](const std::filesystem::path&) -> Status { return {}; },
     });
     EXPECT_EQ(stateDir.get().error().text, "out of memory");
     EXPECT_EQ(stateDir.get().error().text, "out of memory");

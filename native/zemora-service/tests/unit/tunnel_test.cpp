@@ -10,9 +10,9 @@
 
 #include "fakes/eventually.h"
 #include "fakes/fake_system.h"
-#include "fakes/scratch_dir.h"
 #include "path_text.h"
 #include "statedir.h"
+#include "support/scratch_dir.h"
 #include "tunnel_program.h"
 
 namespace zemora {
@@ -229,6 +229,7 @@ TEST(TunnelStateDir, AFailureAtFirstUseFailsEveryStartAlike) {
         },
         .createDirectories = [](const std::filesystem::path&) -> Status { return {}; },
         .lockDown = [](const std::filesystem::path&) -> Status { return {}; },
+        .takeOverEntries = [](const std::filesystem::path&) -> Status { return {}; },
     });
     auto deps = system.deps();
     deps.stateDir = [stateDir] { return stateDir->get(); };

@@ -2,8 +2,8 @@
 
 // The integration tests' side of the service: a client of the control channel and the
 // debug host as a real child process. The classes are portable; each platform provides
-// service_harness_posix.cpp or service_harness_win32.cpp, and service_harness.cpp holds
-// the parts written in plain C++.
+// service_harness_posix.cpp or service_harness_win32.cpp, over the line framing and scratch
+// folders of the tests' support library.
 
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/output_lines.h"
+#include "support/scratch_dir.h"
+
 namespace zemora::test {
 
 using namespace std::chrono_literals;
@@ -29,49 +32,6 @@ inline constexpr std::chrono::milliseconds kEventTimeout = 30s;
 
 // Name/value pairs put into a child's environment on top of the test's own.
 using Environment = std::vector<std::pair<std::string, std::string>>;
-
-// A fresh directory under the system's temporary folder, removed with its contents.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
-
-// Lines of one output stream, collected by a reader thread and handed out in order.
-class OutputLines {
-public:
-    // Called by the reader: one line without its line end (a carriage return before the
-    // line feed is dropped), then finish() when the stream has ended.
-    void push(std::string line);
-    void finish();
-    // The next line; nullopt when the stream has ended or the deadline passed first.
-    std::optional<std::string> next(std::chrono::milliseconds timeout);
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    std::deque<std::string> _lines;
-    bool _finished = false;
-};
-
-// Splits bytes arriving in pieces into lines and pushes them to an OutputLines.
-class LineSplitter {
-public:
-    explicit LineSplitter(OutputLines& out) : _out(out) {}
-    void feed(std::string_view bytes);
-    // Pushes a last line without a line feed, if any, and finishes the stream.
-    void finish();
-
-private:
-    OutputLines& _out;
-    std::string _partial;
-};
 
 // Per platform: where a host run inside dir listens, and which environment points it there.
 // Linux: the socket dir/zemora.sock (ZEMORA_PIPE) and the state root dir/state-root

@@ -38,6 +38,27 @@ Result<std::size_t> BytePipe::read(std::span<char> buffer) {
     return std::size_t{0};
 }
 
+Result<std::size_t> BytePipe::readWithin(std::span<char> buffer, std::chrono::milliseconds limit) {
+    {
+        std::unique_lock lock(_mutex);
+        if (!_changed.wait_for(lock, limit,
+                               [&] { return !_bytes.empty() || _closed || _failure; })) {
+            return fail("timed out");
+        }
+    }
+    return read(buffer);
+}
+
+void BytePipe::reply(std::string_view bytes) {
+    std::lock_guard lock(_mutex);
+    _replies.append(bytes);
+}
+
+std::string BytePipe::replies() {
+    std::lock_guard lock(_mutex);
+    return _replies;
+}
+
 bool BytePipe::readerClosed() {
     std::lock_guard lock(_mutex);
     return _readerClosed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "error.h"
 #include "platform/child_process.h"
+#include "platform/pipe_listener.h"
 
 namespace zemora::test {
 
@@ -22,6 +24,12 @@ public:
     void close();
     void failReads(std::string text);
     Result<std::size_t> read(std::span<char> buffer);
+    // read() that fails with "timed out" when nothing comes within limit.
+    Result<std::size_t> readWithin(std::span<char> buffer, std::chrono::milliseconds limit);
+
+    // What a server wrote back over a BytePipeConnection.
+    void reply(std::string_view bytes);
+    std::string replies();
 
     // Whether the reading side has been closed (its stream destroyed).
     bool readerClosed();
@@ -31,6 +39,7 @@ private:
     std::mutex _mutex;
     std::condition_variable _changed;
     std::string _bytes;
+    std::string _replies;
     bool _closed = false;
     bool _readerClosed = false;
     std::optional<std::string> _failure;
@@ -45,6 +54,27 @@ public:
 
 private:
     std::shared_ptr<BytePipe> _pipe;
+};
+
+// A client connection whose input is a BytePipe the test writes as it goes; what the server
+// writes back is kept as the pipe's replies. Destroying the connection closes the pipe's
+// reading side, which is how a test sees it closed.
+class BytePipeConnection : public platform::PipeConnection {
+public:
+    explicit BytePipeConnection(std::shared_ptr<BytePipe> input) : _input(std::move(input)) {}
+    ~BytePipeConnection() override { _input->closeReader(); }
+    Result<std::size_t> read(std::span<char> buffer) override { return _input->read(buffer); }
+    Result<std::size_t> readWithin(std::span<char> buffer,
+                                   std::chrono::milliseconds limit) override {
+        return _input->readWithin(buffer, limit);
+    }
+    Status writeAll(std::string_view data) override {
+        _input->reply(data);
+        return {};
+    }
+
+private:
+    std::shared_ptr<BytePipe> _input;
 };
 
 // A stream that hands out fixed bytes in pieces of at most chunk bytes, then ends.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,10 @@ public:
     ~FakePipeConnection() override;
 
     Result<std::size_t> read(std::span<char> buffer) override;
+    // The input is all there from the start, so nothing is ever waited for.
+    Result<std::size_t> readWithin(std::span<char> buffer, std::chrono::milliseconds) override {
+        return read(buffer);
+    }
     Status writeAll(std::string_view data) override;
 
     std::optional<std::string> readFailure;

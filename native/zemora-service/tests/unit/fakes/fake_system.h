@@ -6,7 +6,7 @@
 
 #include "error.h"
 #include "fakes/fake_child_process.h"
-#include "fakes/scratch_dir.h"
+#include "support/scratch_dir.h"
 #include "tunnel.h"
 
 namespace zemora::test {

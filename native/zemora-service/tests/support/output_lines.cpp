@@ -1,25 +1,8 @@
-#include "service_harness.h"
+#include "support/output_lines.h"
 
-#include <random>
+#include <utility>
 
 namespace zemora::test {
-
-TempDir::TempDir() {
-    std::random_device random;
-    const auto base = std::filesystem::temp_directory_path();
-    for (;;) {
-        const auto candidate = base / ("zemora-it-" + std::to_string(random() % 100000000u));
-        if (std::filesystem::create_directory(candidate)) {
-            _path = candidate;
-            return;
-        }
-    }
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(_path, ignored);
-}
 
 void OutputLines::push(std::string line) {
     {

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace zemora::platform {
+namespace zemora::win32 {
 
 // Owns one kernel handle and closes it once. Both null and INVALID_HANDLE_VALUE mean "none",
 // since the Win32 calls disagree on which one they return for a failure.
@@ -39,4 +39,4 @@ private:
     HANDLE _handle = nullptr;
 };
 
-}  // namespace zemora::platform
+}  // namespace zemora::win32

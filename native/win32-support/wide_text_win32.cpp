@@ -1,15 +1,10 @@
-#pragma once
+#include "wide_text_win32.h"
 
 #include <windows.h>
 
-#include <string>
-#include <string_view>
+namespace zemora::win32 {
 
-namespace zemora::platform {
-
-// The service carries text as UTF-8; Win32 wants UTF-16. Invalid sequences become U+FFFD
-// rather than failing, since these texts are names and messages, never data.
-inline std::wstring toWide(std::string_view utf8) {
+std::wstring toWide(std::string_view utf8) {
     if (utf8.empty()) {
         return {};
     }
@@ -20,7 +15,7 @@ inline std::wstring toWide(std::string_view utf8) {
     return wide;
 }
 
-inline std::string toUtf8(std::wstring_view wide) {
+std::string toUtf8(std::wstring_view wide) {
     if (wide.empty()) {
         return {};
     }
@@ -32,4 +27,4 @@ inline std::string toUtf8(std::wstring_view wide) {
     return utf8;
 }
 
-}  // namespace zemora::platform
+}  // namespace zemora::win32
