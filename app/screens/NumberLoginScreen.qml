@@ -114,6 +114,8 @@ Page {
 
             Button {
                 objectName: "lostNumber"
+                // The theme's label style, in the case of the text (not all capitals).
+                font: ZemoraTheme.labelLarge
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 flat: true

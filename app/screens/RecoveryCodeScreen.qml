@@ -106,6 +106,8 @@ Page {
 
             Button {
                 objectName: "resend"
+                // The theme's label style, in the case of the text (not all capitals).
+                font: ZemoraTheme.labelLarge
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 flat: true

@@ -134,6 +134,8 @@ Page {
 
             Button {
                 objectName: "haveAccount"
+                // The theme's label style, in the case of the text (not all capitals).
+                font: ZemoraTheme.labelLarge
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 flat: true
