@@ -86,7 +86,7 @@ private:
         QTest::newRow("es") << "es-ES";
     }
 
-    static bool spanish() { return QByteArray(QTest::currentDataTag()) == "es"; }
+    static bool spanish() { return QByteArray(QTest::currentDataTag()).startsWith("es"); }
 
     // Until `objectName` shows and the page change that brought it has run its course, so
     // that clicks land where the item will stay.
@@ -172,6 +172,53 @@ private slots:
         QVERIFY(app->click(QStringLiteral("savedIt")));
         QTRY_COMPARE(router.location(), QStringLiteral("/app"));
         QTRY_VERIFY(app->showing(QStringLiteral("mainShell")));
+    }
+
+    void failedCreationShowsASnackBar_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("en-throttled") << "en-US" << 429 << "Wait 30s and try again.";
+        QTest::newRow("es-throttled")
+            << "es-ES" << 429 << QStringLiteral("Espera 30 s e inténtalo de nuevo.");
+        QTest::newRow("en-server-error")
+            << "en-US" << 500 << "Something went wrong. Please try again.";
+        QTest::newRow("es-server-error")
+            << "es-ES" << 500 << QStringLiteral("Algo salió mal. Inténtalo de nuevo.");
+    }
+
+    // While the account is made both account buttons wait (the channel does not); a refusal
+    // shows in a snack bar and leaves the user on the welcome screen, signed out.
+    void failedCreationShowsASnackBar() {
+        QFETCH(QString, language);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QVERIFY(runTask(backend_->post(
+                            QStringLiteral("/test/next"),
+                            QJsonObject{
+                                {QStringLiteral("method"), QStringLiteral("POST")},
+                                {QStringLiteral("path"), QStringLiteral("/api/account")},
+                                {QStringLiteral("status"), status},
+                                {QStringLiteral("delayMs"), 1500},
+                                {QStringLiteral("body"),
+                                 QJsonObject{{QStringLiteral("message"), QStringLiteral("refused")},
+                                             {QStringLiteral("retryAfterSec"), 30}}}}))
+                    .succeeded());
+        auto app = start(language);
+        QVERIFY(app);
+        QVERIFY2(arrived(*app, QStringLiteral("createAccount")), qPrintable(app->describe()));
+        QVERIFY(app->click(QStringLiteral("createAccount")));
+        QTRY_VERIFY(!app->item(QStringLiteral("createAccount"))->isEnabled());
+        QVERIFY(!app->item(QStringLiteral("haveAccount"))->isEnabled());
+        QVERIFY(app->item(QStringLiteral("telegramChannel"))->isEnabled());
+
+        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("snackBar")), 15000);
+        QCOMPARE(app->item(QStringLiteral("snackBar"))->property("message").toString(), message);
+        QVERIFY(app->item(QStringLiteral("createAccount"))->isEnabled());
+        QVERIFY(app->item(QStringLiteral("haveAccount"))->isEnabled());
+        QCOMPARE(app->providers.router().location(), welcome);
+        QVERIFY(!app->providers.session().state().authenticated);
+        QVERIFY(app->screenshot(shot(QStringLiteral("welcome_failed"))));
     }
 
     void logInFollowsTheDigitCount_data() { addLanguages(); }
