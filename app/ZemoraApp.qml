@@ -35,6 +35,16 @@ ApplicationWindow {
         switch (location) {
         case "/":
             return splashPage;
+        case "/welcome":
+            return welcomePage;
+        case "/login":
+            return loginPage;
+        case "/recovery":
+            return recoveryEmailPage;
+        case "/recovery/code":
+            return recoveryCodePage;
+        case "/reveal":
+            return revealPage;
         case "/app":
             return shellPage;
         case "/app/email":
@@ -87,6 +97,36 @@ ApplicationWindow {
         MainShell {
             required property string location
         }
+    }
+
+    Component {
+        id: welcomePage
+
+        WelcomeScreen {}
+    }
+
+    Component {
+        id: loginPage
+
+        NumberLoginScreen {}
+    }
+
+    Component {
+        id: recoveryEmailPage
+
+        RecoveryEmailScreen {}
+    }
+
+    Component {
+        id: recoveryCodePage
+
+        RecoveryCodeScreen {}
+    }
+
+    Component {
+        id: revealPage
+
+        NumberRevealScreen {}
     }
 
     Component {

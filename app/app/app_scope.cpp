@@ -80,3 +80,7 @@ std::shared_ptr<AsyncValue<DevicesResponse>> AppScope::devices() const {
 BffClient& AppScope::backend() const {
     return providers_.bffClient();
 }
+
+Clock& AppScope::clock() const {
+    return providers_.clock();
+}

@@ -6,6 +6,7 @@
 #include <memory>
 
 class BffClient;
+class Clock;
 class QJSEngine;
 class QQmlEngine;
 
@@ -61,6 +62,8 @@ public:
     AsyncValueBase* appVersion() const;
     std::shared_ptr<AsyncValue<DevicesResponse>> devices() const;
     BffClient& backend() const;
+    // The app's clock, for the views' waits (the recovery code's countdown).
+    Clock& clock() const;
     ActiveLocalizations* l10n() const { return &l10n_; }
     LinksAdaptor* links() const { return links_.get(); }
 

@@ -7,7 +7,7 @@ Item {
     id: icon
 
     // "shield", "shieldOutline", "servers", "serversOutline", "person", "personOutline",
-    // "update", "close".
+    // "update", "close", "copy", "megaphone".
     required property string name
     property color color: "white"
     property real size: 24
@@ -39,6 +39,10 @@ Item {
             return "M12 4v11M7.5 10.5 12 15l4.5-4.5M5 19h14";
         case "close":
             return "M6 6l12 12M18 6 6 18";
+        case "copy":
+            return "M9 8h10a1 1 0 0 1 1 1v11a1 1 0 0 1-1 1H9a1 1 0 0 1-1-1V9a1 1 0 0 1 1-1z" + "M5 16H4.5A1.5 1.5 0 0 1 3 14.5V4.5A1.5 1.5 0 0 1 4.5 3h10A1.5 1.5 0 0 1 16 4.5V5";
+        case "megaphone":
+            return "M3 10v4a1 1 0 0 0 1 1h3l8 4V5L7 9H4a1 1 0 0 0-1 1z" + "M7 15l1.5 5h2.5l-1.2-4.2" + "M18.5 9.5a3.5 3.5 0 0 1 0 5";
         default:
             return "";
         }

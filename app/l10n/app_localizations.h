@@ -63,6 +63,37 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString freePlanUnavailable READ freePlanUnavailable CONSTANT)
     Q_PROPERTY(QString freePlanStartFailed READ freePlanStartFailed CONSTANT)
 
+    // Onboarding: welcome, number reveal, number login and recovery screens. "Copied", the
+    // Telegram channel and the e-mail and code texts are shared with the account screens.
+    Q_PROPERTY(QString welcomeTagline READ welcomeTagline CONSTANT)
+    Q_PROPERTY(QString createAccount READ createAccount CONSTANT)
+    Q_PROPERTY(QString haveAccount READ haveAccount CONSTANT)
+    Q_PROPERTY(QString telegramChannel READ telegramChannel CONSTANT)
+    Q_PROPERTY(QString couldNotOpenChannel READ couldNotOpenChannel CONSTANT)
+    Q_PROPERTY(QString revealTitle READ revealTitle CONSTANT)
+    Q_PROPERTY(QString copyAction READ copyAction CONSTANT)
+    Q_PROPERTY(QString copied READ copied CONSTANT)
+    Q_PROPERTY(QString revealQrName READ revealQrName CONSTANT)
+    Q_PROPERTY(QString revealOnlyKey READ revealOnlyKey CONSTANT)
+    Q_PROPERTY(QString revealRecoveryHint READ revealRecoveryHint CONSTANT)
+    Q_PROPERTY(QString savedIt READ savedIt CONSTANT)
+    Q_PROPERTY(QString loginTitle READ loginTitle CONSTANT)
+    Q_PROPERTY(QString loginIntro READ loginIntro CONSTANT)
+    Q_PROPERTY(QString accountNumberLabel READ accountNumberLabel CONSTANT)
+    Q_PROPERTY(QString accountNumberHint READ accountNumberHint CONSTANT)
+    Q_PROPERTY(QString signIn READ signIn CONSTANT)
+    Q_PROPERTY(QString lostNumber READ lostNumber CONSTANT)
+    Q_PROPERTY(QString recoverTitle READ recoverTitle CONSTANT)
+    Q_PROPERTY(QString recoverIntro READ recoverIntro CONSTANT)
+    Q_PROPERTY(QString emailLabel READ emailLabel CONSTANT)
+    Q_PROPERTY(QString emailHint READ emailHint CONSTANT)
+    Q_PROPERTY(QString continueAction READ continueAction CONSTANT)
+    Q_PROPERTY(QString invalidEmail READ invalidEmail CONSTANT)
+    Q_PROPERTY(QString checkEmailTitle READ checkEmailTitle CONSTANT)
+    Q_PROPERTY(QString codeHint READ codeHint CONSTANT)
+    Q_PROPERTY(QString verifyAction READ verifyAction CONSTANT)
+    Q_PROPERTY(QString resendCode READ resendCode CONSTANT)
+
 public:
     // The canonical locale name ("en", "es") whose plural rules and date formats apply.
     const QString& localeName() const { return localeName_; }
@@ -118,6 +149,43 @@ public:
     virtual QString accountDisabled() const = 0;
     virtual QString freePlanUnavailable() const = 0;
     virtual QString freePlanStartFailed() const = 0;
+
+    // Onboarding: welcome, number reveal, number login and recovery screens.
+    // Welcome screen.
+    virtual QString welcomeTagline() const = 0;
+    virtual QString createAccount() const = 0;
+    virtual QString haveAccount() const = 0;
+    virtual QString telegramChannel() const = 0;
+    virtual QString couldNotOpenChannel() const = 0;
+    // Number reveal screen.
+    virtual QString revealTitle() const = 0;
+    virtual QString copyAction() const = 0;
+    virtual QString copied() const = 0;
+    virtual QString revealQrName() const = 0;
+    virtual QString revealOnlyKey() const = 0;
+    virtual QString revealRecoveryHint() const = 0;
+    virtual QString savedIt() const = 0;
+    // Number login screen.
+    virtual QString loginTitle() const = 0;
+    virtual QString loginIntro() const = 0;
+    virtual QString accountNumberLabel() const = 0;
+    virtual QString accountNumberHint() const = 0;
+    virtual QString signIn() const = 0;
+    virtual QString lostNumber() const = 0;
+    // Recovery screens.
+    virtual QString recoverTitle() const = 0;
+    virtual QString recoverIntro() const = 0;
+    virtual QString emailLabel() const = 0;
+    virtual QString emailHint() const = 0;
+    virtual QString continueAction() const = 0;
+    virtual QString invalidEmail() const = 0;
+    virtual QString checkEmailTitle() const = 0;
+    // "If <address> is linked to an account, …"
+    Q_INVOKABLE virtual QString codeSentIf(const QString& address) const = 0;
+    virtual QString codeHint() const = 0;
+    virtual QString verifyAction() const = 0;
+    virtual QString resendCode() const = 0;
+    Q_INVOKABLE virtual QString resendIn(int seconds) const = 0;
 
     // A counted text by this language's plural rules: `one` for the singular, `other` for
     // every other count, `zero` for 0 where the screen has a text of its own. "%1" in a

@@ -149,3 +149,130 @@ QString AppLocalizationsEn::freePlanUnavailable() const {
 QString AppLocalizationsEn::freePlanStartFailed() const {
     return QStringLiteral("Couldn't start the free plan. Try again.");
 }
+
+// Onboarding: welcome, number reveal, number login and recovery screens.
+
+QString AppLocalizationsEn::welcomeTagline() const {
+    return QStringLiteral("Connect. Simple and secure.");
+}
+
+QString AppLocalizationsEn::createAccount() const {
+    return QStringLiteral("Create new account");
+}
+
+QString AppLocalizationsEn::haveAccount() const {
+    return QStringLiteral("I already have an account");
+}
+
+QString AppLocalizationsEn::telegramChannel() const {
+    return QStringLiteral("Telegram channel");
+}
+
+QString AppLocalizationsEn::couldNotOpenChannel() const {
+    return QStringLiteral("Couldn't open the channel.");
+}
+
+QString AppLocalizationsEn::revealTitle() const {
+    return QStringLiteral("Your account number");
+}
+
+QString AppLocalizationsEn::copyAction() const {
+    return QStringLiteral("Copy");
+}
+
+QString AppLocalizationsEn::copied() const {
+    return QStringLiteral("Copied");
+}
+
+QString AppLocalizationsEn::revealQrName() const {
+    return QStringLiteral("QR code of your account number");
+}
+
+QString AppLocalizationsEn::revealOnlyKey() const {
+    return QStringLiteral(
+        "It's your only key — we ask for no name or email, so nobody can remind you of it. "
+        "Keep it somewhere safe.");
+}
+
+QString AppLocalizationsEn::revealRecoveryHint() const {
+    return QStringLiteral("You can add a recovery email under Account if you want a safety net.");
+}
+
+QString AppLocalizationsEn::savedIt() const {
+    return QStringLiteral("I saved it");
+}
+
+QString AppLocalizationsEn::loginTitle() const {
+    return QStringLiteral("Enter your account number");
+}
+
+QString AppLocalizationsEn::loginIntro() const {
+    return QStringLiteral("The 16-digit number the app generated when your account was created.");
+}
+
+QString AppLocalizationsEn::accountNumberLabel() const {
+    return QStringLiteral("Account number");
+}
+
+QString AppLocalizationsEn::accountNumberHint() const {
+    return QStringLiteral("0000 0000 0000 0000");
+}
+
+QString AppLocalizationsEn::signIn() const {
+    return QStringLiteral("Sign in");
+}
+
+QString AppLocalizationsEn::lostNumber() const {
+    return QStringLiteral("Lost your number?");
+}
+
+QString AppLocalizationsEn::recoverTitle() const {
+    return QStringLiteral("Recover your number");
+}
+
+QString AppLocalizationsEn::recoverIntro() const {
+    return QStringLiteral(
+        "If you linked a recovery email, we'll send you a code and give your account number "
+        "back.");
+}
+
+QString AppLocalizationsEn::emailLabel() const {
+    return QStringLiteral("Email");
+}
+
+QString AppLocalizationsEn::emailHint() const {
+    return QStringLiteral("you@example.com");
+}
+
+QString AppLocalizationsEn::continueAction() const {
+    return QStringLiteral("Continue");
+}
+
+QString AppLocalizationsEn::invalidEmail() const {
+    return QStringLiteral("Invalid email");
+}
+
+QString AppLocalizationsEn::checkEmailTitle() const {
+    return QStringLiteral("Check your email");
+}
+
+QString AppLocalizationsEn::codeSentIf(const QString& address) const {
+    return QStringLiteral("If ") + address +
+           QStringLiteral(" is linked to an account, we sent it a 6-digit code.");
+}
+
+QString AppLocalizationsEn::codeHint() const {
+    return QStringLiteral("6-digit code");
+}
+
+QString AppLocalizationsEn::verifyAction() const {
+    return QStringLiteral("Verify");
+}
+
+QString AppLocalizationsEn::resendCode() const {
+    return QStringLiteral("Resend code");
+}
+
+QString AppLocalizationsEn::resendIn(int seconds) const {
+    return QStringLiteral("Resend in ") + QString::number(seconds) + QStringLiteral("s");
+}

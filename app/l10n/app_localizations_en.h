@@ -55,4 +55,36 @@ public:
     QString accountDisabled() const override;
     QString freePlanUnavailable() const override;
     QString freePlanStartFailed() const override;
+
+    // Onboarding: welcome, number reveal, number login and recovery screens.
+    QString welcomeTagline() const override;
+    QString createAccount() const override;
+    QString haveAccount() const override;
+    QString telegramChannel() const override;
+    QString couldNotOpenChannel() const override;
+    QString revealTitle() const override;
+    QString copyAction() const override;
+    QString copied() const override;
+    QString revealQrName() const override;
+    QString revealOnlyKey() const override;
+    QString revealRecoveryHint() const override;
+    QString savedIt() const override;
+    QString loginTitle() const override;
+    QString loginIntro() const override;
+    QString accountNumberLabel() const override;
+    QString accountNumberHint() const override;
+    QString signIn() const override;
+    QString lostNumber() const override;
+    QString recoverTitle() const override;
+    QString recoverIntro() const override;
+    QString emailLabel() const override;
+    QString emailHint() const override;
+    QString continueAction() const override;
+    QString invalidEmail() const override;
+    QString checkEmailTitle() const override;
+    QString codeSentIf(const QString& address) const override;
+    QString codeHint() const override;
+    QString verifyAction() const override;
+    QString resendCode() const override;
+    QString resendIn(int seconds) const override;
 };

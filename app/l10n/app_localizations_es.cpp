@@ -153,3 +153,131 @@ QString AppLocalizationsEs::freePlanUnavailable() const {
 QString AppLocalizationsEs::freePlanStartFailed() const {
     return QStringLiteral("No se pudo iniciar el plan gratis. Inténtalo de nuevo.");
 }
+
+// Onboarding: welcome, number reveal, number login and recovery screens.
+
+QString AppLocalizationsEs::welcomeTagline() const {
+    return QStringLiteral("Conéctate. Simple y seguro.");
+}
+
+QString AppLocalizationsEs::createAccount() const {
+    return QStringLiteral("Crear cuenta nueva");
+}
+
+QString AppLocalizationsEs::haveAccount() const {
+    return QStringLiteral("Ya tengo cuenta");
+}
+
+QString AppLocalizationsEs::telegramChannel() const {
+    return QStringLiteral("Canal de Telegram");
+}
+
+QString AppLocalizationsEs::couldNotOpenChannel() const {
+    return QStringLiteral("No se pudo abrir el canal.");
+}
+
+QString AppLocalizationsEs::revealTitle() const {
+    return QStringLiteral("Tu número de cuenta");
+}
+
+QString AppLocalizationsEs::copyAction() const {
+    return QStringLiteral("Copiar");
+}
+
+QString AppLocalizationsEs::copied() const {
+    return QStringLiteral("Copiado");
+}
+
+QString AppLocalizationsEs::revealQrName() const {
+    return QStringLiteral("Código QR de tu número de cuenta");
+}
+
+QString AppLocalizationsEs::revealOnlyKey() const {
+    return QStringLiteral(
+        "Es tu única llave — no pedimos nombre ni correo, así que no hay quien te lo recuerde. "
+        "Guárdalo en un lugar seguro.");
+}
+
+QString AppLocalizationsEs::revealRecoveryHint() const {
+    return QStringLiteral(
+        "Puedes agregar un correo de recuperación en Cuenta, si quieres una red de seguridad.");
+}
+
+QString AppLocalizationsEs::savedIt() const {
+    return QStringLiteral("Ya lo guardé");
+}
+
+QString AppLocalizationsEs::loginTitle() const {
+    return QStringLiteral("Ingresa tu número de cuenta");
+}
+
+QString AppLocalizationsEs::loginIntro() const {
+    return QStringLiteral("El número de 16 dígitos que la app generó al crear tu cuenta.");
+}
+
+QString AppLocalizationsEs::accountNumberLabel() const {
+    return QStringLiteral("Número de cuenta");
+}
+
+QString AppLocalizationsEs::accountNumberHint() const {
+    return QStringLiteral("0000 0000 0000 0000");
+}
+
+QString AppLocalizationsEs::signIn() const {
+    return QStringLiteral("Entrar");
+}
+
+QString AppLocalizationsEs::lostNumber() const {
+    return QStringLiteral("¿Perdiste tu número?");
+}
+
+QString AppLocalizationsEs::recoverTitle() const {
+    return QStringLiteral("Recupera tu número");
+}
+
+QString AppLocalizationsEs::recoverIntro() const {
+    return QStringLiteral(
+        "Si vinculaste un correo de recuperación, te enviaremos un código para devolverte tu "
+        "número de cuenta.");
+}
+
+QString AppLocalizationsEs::emailLabel() const {
+    return QStringLiteral("Correo");
+}
+
+QString AppLocalizationsEs::emailHint() const {
+    return QStringLiteral("tu@ejemplo.com");
+}
+
+QString AppLocalizationsEs::continueAction() const {
+    return QStringLiteral("Continuar");
+}
+
+QString AppLocalizationsEs::invalidEmail() const {
+    return QStringLiteral("Correo no válido");
+}
+
+QString AppLocalizationsEs::checkEmailTitle() const {
+    return QStringLiteral("Revisa tu correo");
+}
+
+QString AppLocalizationsEs::codeSentIf(const QString& address) const {
+    return QStringLiteral("Si ") + address +
+           QStringLiteral(" está vinculado a una cuenta, le enviamos un código de 6 dígitos.");
+}
+
+QString AppLocalizationsEs::codeHint() const {
+    return QStringLiteral("Código de 6 dígitos");
+}
+
+QString AppLocalizationsEs::verifyAction() const {
+    return QStringLiteral("Verificar");
+}
+
+QString AppLocalizationsEs::resendCode() const {
+    return QStringLiteral("Reenviar código");
+}
+
+QString AppLocalizationsEs::resendIn(int seconds) const {
+    return QStringLiteral("Reenviar en ") + QString::number(seconds) + QStringLiteral(" s");
+}

@@ -25,83 +25,10 @@
 #include "state/session_notifier.h"
 #include "state/update_notifier.h"
 #include "support/devbackend_process.h"
+#include "support/running_app.h"
 #include "support/task_runner.h"
 
 Q_IMPORT_QML_PLUGIN(ZemoraPlugin)
-
-namespace {
-
-// Everything main() makes, pointed at the stand-in backend and a keyring entry of the test's.
-struct RunningApp {
-    RunningApp(const QString& service, const QUrl& backend, const QStringList& languages)
-        : store(service), providers(store, clock, configFor(backend)), host(providers, languages) {}
-
-    static AppConfig configFor(const QUrl& backend) {
-        AppConfig config = AppConfig::builtIn();
-        config.bffBaseUrl = backend;
-        config.ipEchoUrl = backend.resolved(QUrl(QStringLiteral("/ip")));
-        return config;
-    }
-
-    // Every item of the window, by the visual tree: the pages of the stack are not
-    // QObject children of the window's items.
-    QList<QQuickItem*> items() const {
-        QList<QQuickItem*> all;
-        if (host.window()) {
-            QList<QQuickItem*> pending{host.window()->contentItem()};
-            while (!pending.isEmpty()) {
-                QQuickItem* next = pending.takeLast();
-                all << next;
-                pending << next->childItems();
-            }
-        }
-        return all;
-    }
-    QQuickItem* item(const QString& objectName) const {
-        for (QQuickItem* candidate : items()) {
-            if (candidate->objectName() == objectName) {
-                return candidate;
-            }
-        }
-        return nullptr;
-    }
-    bool showing(const QString& objectName) const {
-        QQuickItem* found = item(objectName);
-        return found && found->isVisible() && found->opacity() > 0;
-    }
-    // The texts of every visible text item, for messages and checks.
-    QStringList visibleTexts() const {
-        QStringList texts;
-        for (QQuickItem* child : items()) {
-            const QVariant text = child->property("text");
-            if (child->isVisible() && text.metaType() == QMetaType::fromType<QString>() &&
-                !text.toString().isEmpty()) {
-                texts << text.toString();
-            }
-        }
-        return texts;
-    }
-
-    // For failure messages: where the router is, what the session holds, what is shown.
-    QString describe() {
-        const SessionState& state = providers.session().state();
-        return QStringLiteral(
-                   "at %1; bootstrapping %2, authenticated %3, storage error '%4'; "
-                   "showing: %5")
-            .arg(providers.router().location())
-            .arg(state.bootstrapping)
-            .arg(state.authenticated)
-            .arg(state.storageError.value_or(QString()))
-            .arg(visibleTexts().join(QStringLiteral(" | ")));
-    }
-
-    KeychainSecureStore store;
-    SystemClock clock;
-    Providers providers;
-    ZemoraAppHost host;
-};
-
-}  // namespace
 
 class AppWindowTest : public QObject {
     Q_OBJECT

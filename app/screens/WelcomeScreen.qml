@@ -1,0 +1,194 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Zemora
+
+// "/welcome": the brand, a new anonymous account in one tap, the way to sign in with a
+// number, and the Telegram channel.
+Page {
+    id: welcome
+
+    required property string location
+    readonly property AppLocalizations texts: App.l10n.texts
+
+    objectName: "page:" + location
+    // Keyboard focus starts on the main action.
+    Component.onCompleted: createButton.forceActiveFocus()
+    background: Rectangle {
+        color: ZemoraTheme.surface
+    }
+
+    SessionAction {
+        id: creating
+
+        // The reveal screen, not the main shell: the new number must be seen once.
+        onSucceeded: App.router.go("/reveal")
+        onFailed: message => snackBar.show(message)
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, content.implicitHeight + 48)
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: content
+
+            anchors.fill: parent
+            anchors.margins: 24
+            spacing: 0
+
+            Item {
+                Layout.fillHeight: true
+            }
+
+            // The mark in a soft glow of the primary colour.
+            Item {
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: 88 + 2 * 28
+                implicitHeight: implicitWidth
+
+                Shape {
+                    anchors.fill: parent
+
+                    ShapePath {
+                        strokeColor: "transparent"
+                        fillGradient: RadialGradient {
+                            centerX: 72
+                            centerY: 72
+                            centerRadius: 72
+                            focalX: 72
+                            focalY: 72
+
+                            GradientStop {
+                                position: 0
+                                color: Qt.rgba(ZemoraTheme.primary.r, ZemoraTheme.primary.g, ZemoraTheme.primary.b, 0.18)
+                            }
+                            GradientStop {
+                                position: 1
+                                color: "transparent"
+                            }
+                        }
+
+                        PathAngleArc {
+                            centerX: 72
+                            centerY: 72
+                            radiusX: 72
+                            radiusY: 72
+                            startAngle: 0
+                            sweepAngle: 360
+                        }
+                    }
+                }
+
+                ZemoraMark {
+                    anchors.centerIn: parent
+                    size: 88
+                    color: ZemoraTheme.primary
+                }
+            }
+
+            Text {
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                text: welcome.texts.appTitle
+                font: ZemoraTheme.displayLarge
+                fontSizeMode: Text.HorizontalFit
+                color: ZemoraTheme.onSurface
+                horizontalAlignment: Text.AlignHCenter
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+
+            Text {
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                text: welcome.texts.welcomeTagline
+                font: ZemoraTheme.bodyLarge
+                color: ZemoraTheme.onSurfaceVariant
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+
+            Item {
+                Layout.fillHeight: true
+            }
+
+            ZemoraFilledButton {
+                id: createButton
+
+                objectName: "createAccount"
+                Layout.fillWidth: true
+                text: welcome.texts.createAccount
+                busy: creating.busy
+                enabled: !creating.busy
+                focus: true
+                onClicked: creating.createAccount()
+                Keys.onReturnPressed: creating.createAccount()
+                Keys.onEnterPressed: creating.createAccount()
+            }
+
+            Button {
+                objectName: "haveAccount"
+                // The theme's label style, in the case of the text (not all capitals).
+                font: ZemoraTheme.labelLarge
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                flat: true
+                text: welcome.texts.haveAccount
+                enabled: !creating.busy
+                Material.foreground: ZemoraTheme.primary
+                Accessible.name: text
+                onClicked: App.router.go("/login")
+            }
+
+            Button {
+                id: telegram
+
+                objectName: "telegramChannel"
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                flat: true
+                text: welcome.texts.telegramChannel
+                font: ZemoraTheme.bodySmall
+                Accessible.name: text
+                onClicked: {
+                    if (!App.links.openTelegramChannel())
+                        snackBar.show(welcome.texts.couldNotOpenChannel);
+                }
+
+                contentItem: Item {
+                    implicitWidth: children[0].implicitWidth
+                    implicitHeight: children[0].implicitHeight
+
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 8
+
+                        ZemoraIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "megaphone"
+                            size: 18
+                            color: ZemoraTheme.onSurfaceVariant
+                        }
+
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: telegram.text
+                            font: telegram.font
+                            color: ZemoraTheme.onSurfaceVariant
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ScreenSnackBar {
+        id: snackBar
+    }
+}

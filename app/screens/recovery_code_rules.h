@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class AppLocalizations;
+
+// The recovery code screen's rules, apart from its state: when a code may be verified or a
+// new one requested, and what the resend button says while the wait runs.
+namespace RecoveryCodeRules {
+
+inline constexpr int codeLength = 6;
+
+// A code of exactly six characters once trimmed, and no request under way.
+bool canVerify(const QString& code, bool busy);
+// Only once the wait has run out, and no request under way.
+bool canResend(int secondsLeft, bool busy);
+// "Resend code" once the wait has run out, else "Resend in 42s" / "Reenviar en 42 s".
+QString resendLabel(int secondsLeft, const AppLocalizations& texts);
+
+}  // namespace RecoveryCodeRules
