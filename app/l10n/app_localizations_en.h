@@ -42,4 +42,31 @@ public:
     QString updateInstalling() const override;
     QString updateFailed() const override;
     QString updateTimeLeft(const QString& duration) const override;
+
+    // Home screen, connect button and servers screen.
+    QString statusDisconnected() const override;
+    QString statusConnecting() const override;
+    QString statusVerifying() const override;
+    QString statusConnected() const override;
+    QString statusNoInternet() const override;
+    QString statusDisconnecting() const override;
+    QString statusError() const override;
+    QString connectAction() const override;
+    QString disconnectAction() const override;
+    QString serverRow() const override;
+    QString automaticServer() const override;
+    QString blockAds() const override;
+    QString reconnectToApply() const override;
+    QString exitIpRow() const override;
+    QString noNodesAvailable() const override;
+    QString deviceLimitReached() const override;
+    QString manageDevices() const override;
+    QString expiredTitle() const override;
+    QString expiredBody() const override;
+    QString expiredTopUp() const override;
+    QString expiredRedeemCode() const override;
+    QString freePlanGet() const override;
+    QString freePlanRenew() const override;
+    QString connectWaitAndRetry(int seconds) const override;
+    QString freePlanComeBack(const QString& date) const override;
 };
