@@ -43,6 +43,19 @@ public:
     QString updateFailed() const override;
     QString updateTimeLeft(const QString& duration) const override;
 
+    // Failures of the account operations.
+    QString waitAndRetry(int seconds) const override;
+    QString waitBeforeNewCode(int seconds) const override;
+    QString invalidAccountNumber() const override;
+    QString wrongCode(int attemptsLeft) const override;
+    QString codeExpired() const override;
+    QString tooManyAttempts() const override;
+    QString redeemInvalidCode() const override;
+    QString redeemAlreadyUsed() const override;
+    QString accountDisabled() const override;
+    QString freePlanUnavailable() const override;
+    QString freePlanStartFailed() const override;
+
     // Home screen, connect button and servers screen.
     QString statusDisconnected() const override;
     QString statusConnecting() const override;
@@ -67,6 +80,5 @@ public:
     QString expiredRedeemCode() const override;
     QString freePlanGet() const override;
     QString freePlanRenew() const override;
-    QString connectWaitAndRetry(int seconds) const override;
     QString freePlanComeBack(const QString& date) const override;
 };

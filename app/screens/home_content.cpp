@@ -26,7 +26,7 @@ QString ErrorBlockContent::messageFor(const QString& error, const AppLocalizatio
         return texts.deviceLimitReached();
     }
     if (error.startsWith(throttledPrefix)) {
-        return texts.connectWaitAndRetry(throttledSeconds(error));
+        return texts.waitAndRetry(throttledSeconds(error));
     }
     return error;
 }
