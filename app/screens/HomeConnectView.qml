@@ -24,7 +24,6 @@ ColumnLayout {
     Item {
         Layout.fillHeight: !view.model.hasError
         Layout.preferredHeight: view.model.hasError ? 12 : 0
-        Layout.verticalStretchFactor: 1
     }
 
     StatusPill {
@@ -96,6 +95,8 @@ ColumnLayout {
     }
 
     ScrollView {
+        id: errorScroll
+
         objectName: "errorBlock"
         Layout.fillWidth: true
         Layout.fillHeight: true
@@ -105,7 +106,7 @@ ColumnLayout {
         clip: true
 
         ColumnLayout {
-            width: parent.width
+            width: errorScroll.availableWidth
             spacing: 4
 
             Label {
@@ -135,7 +136,6 @@ ColumnLayout {
 
     Item {
         Layout.fillHeight: !view.model.hasError
-        Layout.verticalStretchFactor: 1
         visible: !view.model.hasError
     }
 }

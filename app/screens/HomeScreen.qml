@@ -14,7 +14,7 @@ Item {
     id: home
 
     readonly property AppLocalizations texts: App.l10n.texts
-    readonly property alias model: model
+    readonly property alias model: homeModel
 
     signal redeemRequested
     signal freePlanClaimRequested
@@ -22,7 +22,7 @@ Item {
     objectName: "homeScreen"
 
     HomeModel {
-        id: model
+        id: homeModel
 
         vpn: App.vpn
         session: App.session
@@ -32,7 +32,7 @@ Item {
 
     HomeStateGlow {
         anchors.fill: parent
-        tone: model.glowColor
+        tone: homeModel.glowColor
     }
 
     ColumnLayout {
@@ -64,8 +64,8 @@ Item {
             objectName: "connectView"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: model.entitled
-            model: model
+            visible: homeModel.entitled
+            model: homeModel
             texts: home.texts
             onManageDevicesRequested: App.router.push("/app/devices")
             onReconnectNoteWanted: snackBar.show(home.texts.reconnectToApply)
@@ -75,10 +75,10 @@ Item {
             objectName: "expiredView"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: !model.entitled
-            model: model
+            visible: !homeModel.entitled
+            model: homeModel
             texts: home.texts
-            onTopUpRequested: App.links.openTopup(model.accountNumber)
+            onTopUpRequested: App.links.openTopup(homeModel.accountNumber)
             onRedeemRequested: home.redeemRequested()
             onFreePlanClaimRequested: home.freePlanClaimRequested()
         }

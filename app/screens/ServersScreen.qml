@@ -62,7 +62,7 @@ Page {
         Accessible.name: screen.texts.tabServers
 
         header: Item {
-            width: ListView.view.width
+            width: list.width
             height: automatic.height + 10
 
             ServerCard {
@@ -84,7 +84,7 @@ Page {
             required property string country
 
             objectName: "server:" + serverId
-            width: ListView.view.width
+            width: list.width
             title: city
             subtitle: country
             onClicked: servers.select(index)
