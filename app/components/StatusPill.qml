@@ -48,7 +48,8 @@ Rectangle {
 
                 opacity: 0
                 color: pill.tone
-                font.pixelSize: 12.5
+                // 12.5 logical pixels: pixel sizes are whole numbers, points are not (96 per inch).
+                font.pointSize: 9.375
                 font.weight: Font.Bold
                 font.letterSpacing: 1.2
             }
@@ -59,7 +60,8 @@ Rectangle {
                 objectName: "statusPillText"
                 text: pill.text
                 color: pill.tone
-                font.pixelSize: 12.5
+                // 12.5 logical pixels: pixel sizes are whole numbers, points are not (96 per inch).
+                font.pointSize: 9.375
                 font.weight: Font.Bold
                 font.letterSpacing: 1.2
                 property string shown: ""

@@ -17,6 +17,7 @@
 #include "api/bff_client.h"
 #include "app/zemora_app_host.h"
 #include "core/config.h"
+#include "l10n/active_localizations.h"
 #include "router/app_router.h"
 #include "state/providers.h"
 #include "state/session_notifier.h"
@@ -172,7 +173,7 @@ private:
         if (!app->host.load() || !QTest::qWaitForWindowExposed(app->host.window())) {
             return nullptr;
         }
-        if (!QTest::qWaitFor([&] { return app->showing(u"homeScreen"_qs); }, 15000) ||
+        if (!QTest::qWaitFor([&] { return app->showing(u"homeTab"_qs); }, 15000) ||
             !QTest::qWaitFor([&] { return app->providers.session().state().me.has_value(); },
                              15000)) {
             qWarning() << "the home screen did not show:" << app->describe();

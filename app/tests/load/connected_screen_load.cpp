@@ -80,10 +80,10 @@ Sample measure(QQuickWindow& window, int seconds) {
 }
 
 void print(const char* name, const Sample& sample) {
-    std::printf("%-13s CPU %5.1f %%   %5.1f frames/s   interval p50 %5.1f ms  p99 %5.1f ms  "
-                "max %5.1f ms\n",
-                name, sample.cpuPercent, sample.framesPerSecond, sample.p50Ms, sample.p99Ms,
-                sample.maxMs);
+    std::printf(
+        "%-13s CPU %5.1f %%   %5.1f frames/s   interval p50 %5.1f ms  p99 %5.1f ms  "
+        "max %5.1f ms\n",
+        name, sample.cpuPercent, sample.framesPerSecond, sample.p50Ms, sample.p99Ms, sample.maxMs);
 }
 
 }  // namespace
