@@ -7,7 +7,8 @@ Item {
     id: icon
 
     // "shield", "shieldOutline", "servers", "serversOutline", "person", "personOutline",
-    // "update", "close", "copy", "megaphone".
+    // "update", "close", "copy", "megaphone", "power", "check", "lockClock", "addCard",
+    // "giftCard", "send".
     required property string name
     property color color: "white"
     property real size: 24
@@ -43,6 +44,18 @@ Item {
             return "M9 8h10a1 1 0 0 1 1 1v11a1 1 0 0 1-1 1H9a1 1 0 0 1-1-1V9a1 1 0 0 1 1-1z" + "M5 16H4.5A1.5 1.5 0 0 1 3 14.5V4.5A1.5 1.5 0 0 1 4.5 3h10A1.5 1.5 0 0 1 16 4.5V5";
         case "megaphone":
             return "M3 10v4a1 1 0 0 0 1 1h3l8 4V5L7 9H4a1 1 0 0 0-1 1z" + "M7 15l1.5 5h2.5l-1.2-4.2" + "M18.5 9.5a3.5 3.5 0 0 1 0 5";
+        case "power":
+            return "M12 3.5v8M7.05 6.05a8 8 0 1 0 9.9 0";
+        case "check":
+            return "M7.5 12.2l3 3 6-6.4";
+        case "lockClock":
+            return "M6 10V7.5a5 5 0 0 1 10 0V10M11 21H6a1 1 0 0 1-1-1v-9a1 1 0 0 1 1-1h11" + "M17 13.5a4 4 0 1 1 0 8 4 4 0 0 1 0-8zM17 15.5v2l1.3 1";
+        case "addCard":
+            return "M21 11V7a1 1 0 0 0-1-1H4a1 1 0 0 0-1 1v10a1 1 0 0 0 1 1h9M3 10h18M18 15v6M15 18h6";
+        case "giftCard":
+            return "M4 7h16a1 1 0 0 1 1 1v11a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1V8a1 1 0 0 1 1-1zM3 13h18" + "M12 7c-1.5-3-5-3-5-1s3 1 5 1c2 0 5 1 5-1s-3.5-2-5 1zM12 7l-3 6M12 7l3 6";
+        case "send":
+            return "M4 12 20 4l-5 16-3.5-6.5zM11.5 13.5 20 4";
         default:
             return "";
         }
@@ -60,6 +73,7 @@ Item {
         // Drawn into a texture twice the icon's size for smooth edges at any scale.
         layer.enabled: true
         layer.smooth: true
+        layer.samples: 4
         layer.textureSize: Qt.size(icon.size * 2, icon.size * 2)
 
         ShapePath {

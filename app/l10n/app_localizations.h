@@ -93,6 +93,30 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString codeHint READ codeHint CONSTANT)
     Q_PROPERTY(QString verifyAction READ verifyAction CONSTANT)
     Q_PROPERTY(QString resendCode READ resendCode CONSTANT)
+    // Home screen, connect button and servers screen.
+    Q_PROPERTY(QString statusDisconnected READ statusDisconnected CONSTANT)
+    Q_PROPERTY(QString statusConnecting READ statusConnecting CONSTANT)
+    Q_PROPERTY(QString statusVerifying READ statusVerifying CONSTANT)
+    Q_PROPERTY(QString statusConnected READ statusConnected CONSTANT)
+    Q_PROPERTY(QString statusNoInternet READ statusNoInternet CONSTANT)
+    Q_PROPERTY(QString statusDisconnecting READ statusDisconnecting CONSTANT)
+    Q_PROPERTY(QString statusError READ statusError CONSTANT)
+    Q_PROPERTY(QString connectAction READ connectAction CONSTANT)
+    Q_PROPERTY(QString disconnectAction READ disconnectAction CONSTANT)
+    Q_PROPERTY(QString serverRow READ serverRow CONSTANT)
+    Q_PROPERTY(QString automaticServer READ automaticServer CONSTANT)
+    Q_PROPERTY(QString blockAds READ blockAds CONSTANT)
+    Q_PROPERTY(QString reconnectToApply READ reconnectToApply CONSTANT)
+    Q_PROPERTY(QString exitIpRow READ exitIpRow CONSTANT)
+    Q_PROPERTY(QString noNodesAvailable READ noNodesAvailable CONSTANT)
+    Q_PROPERTY(QString deviceLimitReached READ deviceLimitReached CONSTANT)
+    Q_PROPERTY(QString manageDevices READ manageDevices CONSTANT)
+    Q_PROPERTY(QString expiredTitle READ expiredTitle CONSTANT)
+    Q_PROPERTY(QString expiredBody READ expiredBody CONSTANT)
+    Q_PROPERTY(QString expiredTopUp READ expiredTopUp CONSTANT)
+    Q_PROPERTY(QString expiredRedeemCode READ expiredRedeemCode CONSTANT)
+    Q_PROPERTY(QString freePlanGet READ freePlanGet CONSTANT)
+    Q_PROPERTY(QString freePlanRenew READ freePlanRenew CONSTANT)
 
 public:
     // The canonical locale name ("en", "es") whose plural rules and date formats apply.
@@ -186,6 +210,33 @@ public:
     virtual QString verifyAction() const = 0;
     virtual QString resendCode() const = 0;
     Q_INVOKABLE virtual QString resendIn(int seconds) const = 0;
+    // Home screen, connect button and servers screen. The wait of a throttled connection
+    // is waitAndRetry.
+    virtual QString statusDisconnected() const = 0;
+    virtual QString statusConnecting() const = 0;
+    virtual QString statusVerifying() const = 0;
+    virtual QString statusConnected() const = 0;
+    virtual QString statusNoInternet() const = 0;
+    virtual QString statusDisconnecting() const = 0;
+    virtual QString statusError() const = 0;
+    virtual QString connectAction() const = 0;
+    virtual QString disconnectAction() const = 0;
+    virtual QString serverRow() const = 0;
+    virtual QString automaticServer() const = 0;
+    virtual QString blockAds() const = 0;
+    virtual QString reconnectToApply() const = 0;
+    virtual QString exitIpRow() const = 0;
+    virtual QString noNodesAvailable() const = 0;
+    virtual QString deviceLimitReached() const = 0;
+    virtual QString manageDevices() const = 0;
+    virtual QString expiredTitle() const = 0;
+    virtual QString expiredBody() const = 0;
+    virtual QString expiredTopUp() const = 0;
+    virtual QString expiredRedeemCode() const = 0;
+    virtual QString freePlanGet() const = 0;
+    virtual QString freePlanRenew() const = 0;
+    // An exhausted free plan; `date` is already formatted ("yMMMd").
+    Q_INVOKABLE virtual QString freePlanComeBack(const QString& date) const = 0;
 
     // A counted text by this language's plural rules: `one` for the singular, `other` for
     // every other count, `zero` for 0 where the screen has a text of its own. "%1" in a

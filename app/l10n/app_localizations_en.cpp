@@ -275,4 +275,103 @@ QString AppLocalizationsEn::resendCode() const {
 
 QString AppLocalizationsEn::resendIn(int seconds) const {
     return QStringLiteral("Resend in ") + QString::number(seconds) + QStringLiteral("s");
+// Home screen, connect button and servers screen.
+
+QString AppLocalizationsEn::statusDisconnected() const {
+    return QStringLiteral("Disconnected");
+}
+
+QString AppLocalizationsEn::statusConnecting() const {
+    return QStringLiteral("Connecting…");
+}
+
+QString AppLocalizationsEn::statusVerifying() const {
+    return QStringLiteral("Verifying connection…");
+}
+
+QString AppLocalizationsEn::statusConnected() const {
+    return QStringLiteral("Connected");
+}
+
+QString AppLocalizationsEn::statusNoInternet() const {
+    return QStringLiteral("Connected — no internet");
+}
+
+QString AppLocalizationsEn::statusDisconnecting() const {
+    return QStringLiteral("Disconnecting…");
+}
+
+QString AppLocalizationsEn::statusError() const {
+    return QStringLiteral("Connection error");
+}
+
+QString AppLocalizationsEn::connectAction() const {
+    return QStringLiteral("connect");
+}
+
+QString AppLocalizationsEn::disconnectAction() const {
+    return QStringLiteral("disconnect");
+}
+
+QString AppLocalizationsEn::serverRow() const {
+    return QStringLiteral("Server");
+}
+
+QString AppLocalizationsEn::automaticServer() const {
+    return QStringLiteral("Automatic");
+}
+
+QString AppLocalizationsEn::blockAds() const {
+    return QStringLiteral("Block ads");
+}
+
+QString AppLocalizationsEn::reconnectToApply() const {
+    return QStringLiteral("Reconnect to apply the change.");
+}
+
+QString AppLocalizationsEn::exitIpRow() const {
+    return QStringLiteral("Exit IP");
+}
+
+QString AppLocalizationsEn::noNodesAvailable() const {
+    return QStringLiteral("No servers are available right now. Please try again shortly.");
+}
+
+QString AppLocalizationsEn::deviceLimitReached() const {
+    return QStringLiteral(
+        "Your account reached its device limit. Free up a device to connect from here.");
+}
+
+QString AppLocalizationsEn::manageDevices() const {
+    return QStringLiteral("Manage devices");
+}
+
+QString AppLocalizationsEn::expiredTitle() const {
+    return QStringLiteral("Your account isn't active");
+}
+
+QString AppLocalizationsEn::expiredBody() const {
+    return QStringLiteral(
+        "Top up with your account number or redeem a prepaid code to activate your service.");
+}
+
+QString AppLocalizationsEn::expiredTopUp() const {
+    return QStringLiteral("Top up");
+}
+
+QString AppLocalizationsEn::expiredRedeemCode() const {
+    return QStringLiteral("Redeem code");
+}
+
+QString AppLocalizationsEn::freePlanGet() const {
+    return QStringLiteral("Get 1 GB free with Telegram");
+}
+
+QString AppLocalizationsEn::freePlanRenew() const {
+    return QStringLiteral("Renew the free plan with Telegram");
+}
+
+QString AppLocalizationsEn::freePlanComeBack(const QString& date) const {
+    return QStringLiteral("Free plan used up — come back on ") + date +
+           QStringLiteral(" or add time.");
 }

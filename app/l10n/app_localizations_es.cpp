@@ -280,4 +280,104 @@ QString AppLocalizationsEs::resendCode() const {
 
 QString AppLocalizationsEs::resendIn(int seconds) const {
     return QStringLiteral("Reenviar en ") + QString::number(seconds) + QStringLiteral(" s");
+// Home screen, connect button and servers screen.
+
+QString AppLocalizationsEs::statusDisconnected() const {
+    return QStringLiteral("Desconectado");
+}
+
+QString AppLocalizationsEs::statusConnecting() const {
+    return QStringLiteral("Conectando…");
+}
+
+QString AppLocalizationsEs::statusVerifying() const {
+    return QStringLiteral("Verificando conexión…");
+}
+
+QString AppLocalizationsEs::statusConnected() const {
+    return QStringLiteral("Conectado");
+}
+
+QString AppLocalizationsEs::statusNoInternet() const {
+    return QStringLiteral("Conectado — sin internet");
+}
+
+QString AppLocalizationsEs::statusDisconnecting() const {
+    return QStringLiteral("Desconectando…");
+}
+
+QString AppLocalizationsEs::statusError() const {
+    return QStringLiteral("Error de conexión");
+}
+
+QString AppLocalizationsEs::connectAction() const {
+    return QStringLiteral("conectar");
+}
+
+QString AppLocalizationsEs::disconnectAction() const {
+    return QStringLiteral("desconectar");
+}
+
+QString AppLocalizationsEs::serverRow() const {
+    return QStringLiteral("Servidor");
+}
+
+QString AppLocalizationsEs::automaticServer() const {
+    return QStringLiteral("Automático");
+}
+
+QString AppLocalizationsEs::blockAds() const {
+    return QStringLiteral("Bloquear anuncios");
+}
+
+QString AppLocalizationsEs::reconnectToApply() const {
+    return QStringLiteral("Reconéctate para aplicar el cambio.");
+}
+
+QString AppLocalizationsEs::exitIpRow() const {
+    return QStringLiteral("IP de salida");
+}
+
+QString AppLocalizationsEs::noNodesAvailable() const {
+    return QStringLiteral(
+        "No hay servidores disponibles en este momento. Inténtalo de nuevo en un rato.");
+}
+
+QString AppLocalizationsEs::deviceLimitReached() const {
+    return QStringLiteral(
+        "Tu cuenta alcanzó el límite de dispositivos. Libera uno para conectarte desde aquí.");
+}
+
+QString AppLocalizationsEs::manageDevices() const {
+    return QStringLiteral("Gestionar dispositivos");
+}
+
+QString AppLocalizationsEs::expiredTitle() const {
+    return QStringLiteral("Tu cuenta no está activa");
+}
+
+QString AppLocalizationsEs::expiredBody() const {
+    return QStringLiteral(
+        "Recarga con tu número de cuenta o canjea un código prepagado para activar tu servicio.");
+}
+
+QString AppLocalizationsEs::expiredTopUp() const {
+    return QStringLiteral("Recargar");
+}
+
+QString AppLocalizationsEs::expiredRedeemCode() const {
+    return QStringLiteral("Canjear código");
+}
+
+QString AppLocalizationsEs::freePlanGet() const {
+    return QStringLiteral("Consigue 1 GB gratis con Telegram");
+}
+
+QString AppLocalizationsEs::freePlanRenew() const {
+    return QStringLiteral("Renovar el plan gratis con Telegram");
+}
+
+QString AppLocalizationsEs::freePlanComeBack(const QString& date) const {
+    return QStringLiteral("Plan gratis agotado — vuelve el ") + date +
+           QStringLiteral(" o añade tiempo.");
 }

@@ -24,13 +24,16 @@ Page {
         anchors.fill: parent
         currentIndex: shell.currentIndex
 
-        HomeTab {
+        // The redeem sheet and the free plan claim are opened through the home screen's
+        // redeemRequested and freePlanClaimRequested.
+        HomeScreen {
+            id: home
+
             objectName: "homeTab"
         }
 
-        PlaceholderTab {
+        ServersScreen {
             objectName: "serversTab"
-            title: shell.texts.tabServers
         }
 
         PlaceholderTab {

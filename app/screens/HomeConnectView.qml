@@ -1,0 +1,141 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zemora
+
+// The home screen while the account may connect: the status pill, the connect button, the
+// information card and, after a failure, the error block. Without an error the group sits
+// centred in the height; with one it moves up and the error block takes the rest, scrolling
+// when its text is longer than the room left.
+ColumnLayout {
+    id: view
+
+    required property HomeModel model
+    required property AppLocalizations texts
+
+    signal manageDevicesRequested
+    signal reconnectNoteWanted
+
+    readonly property real gap: model.hasError ? 20 : 44
+
+    spacing: 0
+
+    Item {
+        Layout.fillHeight: !view.model.hasError
+        Layout.preferredHeight: view.model.hasError ? 12 : 0
+    }
+
+    StatusPill {
+        objectName: "statusPill"
+        Layout.alignment: Qt.AlignHCenter
+        text: view.model.pillText
+        tone: view.model.pillColor
+    }
+
+    Item {
+        Layout.preferredHeight: view.gap
+    }
+
+    ConnectButton {
+        id: button
+
+        objectName: "connectButton"
+        Layout.alignment: Qt.AlignHCenter
+        texts: view.texts
+        stage: view.model.stage
+        focus: true
+        onTapped: view.model.tapConnect()
+    }
+
+    Item {
+        Layout.preferredHeight: view.gap
+    }
+
+    ZemoraCard {
+        objectName: "infoCard"
+        Layout.fillWidth: true
+        padding: 18
+
+        ColumnLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 14
+
+            HomeInfoRow {
+                objectName: "serverRow"
+                Layout.fillWidth: true
+                label: view.texts.serverRow
+                value: view.model.serverLabel
+            }
+
+            HomeAdblockRow {
+                Layout.fillWidth: true
+                label: view.texts.blockAds
+                checked: view.model.adblockEnabled
+                onToggled: enabled => {
+                    if (view.model.setAdblock(enabled))
+                        view.reconnectNoteWanted();
+                }
+            }
+
+            HomeInfoRow {
+                objectName: "exitIpRow"
+                Layout.fillWidth: true
+                visible: view.model.showExitIp
+                label: view.texts.exitIpRow
+                value: view.model.exitIp
+            }
+        }
+    }
+
+    Item {
+        Layout.preferredHeight: 12
+        visible: view.model.hasError
+    }
+
+    ScrollView {
+        id: errorScroll
+
+        objectName: "errorBlock"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.minimumHeight: 0
+        visible: view.model.hasError
+        contentWidth: availableWidth
+        clip: true
+
+        ColumnLayout {
+            width: errorScroll.availableWidth
+            spacing: 4
+
+            Label {
+                objectName: "errorMessage"
+                Layout.fillWidth: true
+                text: view.model.errorMessage
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font: ZemoraTheme.bodyMedium
+                color: ZemoraTheme.error
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+
+            Button {
+                objectName: "manageDevices"
+                Layout.alignment: Qt.AlignHCenter
+                visible: view.model.showManageDevices
+                flat: true
+                text: view.texts.manageDevices
+                font.capitalization: Font.MixedCase
+                Accessible.name: text
+                onClicked: view.manageDevicesRequested()
+            }
+        }
+    }
+
+    Item {
+        Layout.fillHeight: !view.model.hasError
+        visible: !view.model.hasError
+    }
+}

@@ -1,0 +1,59 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Shapes
+
+// The soft glow behind the whole home screen: a radial gradient from the stage's colour to
+// nothing, centred across and an eighth of the height above the middle, reaching 0.9 of the
+// shorter side. A new colour blends in over 600 ms.
+Shape {
+    id: glow
+
+    required property color tone
+    readonly property real reach: 0.9 * Math.min(width, height)
+
+    Behavior on tone {
+        ColorAnimation {
+            duration: 600
+        }
+    }
+
+    ShapePath {
+        strokeColor: "transparent"
+        strokeWidth: -1
+        fillGradient: RadialGradient {
+            centerX: glow.width / 2
+            centerY: glow.height * 0.375
+            centerRadius: glow.reach
+            focalX: centerX
+            focalY: centerY
+
+            GradientStop {
+                position: 0
+                color: glow.tone
+            }
+            GradientStop {
+                position: 1
+                color: Qt.rgba(glow.tone.r, glow.tone.g, glow.tone.b, 0)
+            }
+        }
+
+        startX: 0
+        startY: 0
+        PathLine {
+            x: glow.width
+            y: 0
+        }
+        PathLine {
+            x: glow.width
+            y: glow.height
+        }
+        PathLine {
+            x: 0
+            y: glow.height
+        }
+        PathLine {
+            x: 0
+            y: 0
+        }
+    }
+}

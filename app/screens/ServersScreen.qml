@@ -1,0 +1,97 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zemora
+
+// The servers tab: the server locations the backend offers, automatic choice first, the
+// chosen one marked. A choice applies to the next connection and leaves a running tunnel
+// as it is. While the list loads (and while the list's own retries run) a spinner shows;
+// once they are spent, only "Retry".
+Page {
+    id: screen
+
+    readonly property AppLocalizations texts: App.l10n.texts
+
+    objectName: "serversScreen"
+    background: null
+
+    ServersModel {
+        id: servers
+
+        source: App.servers
+        vpn: App.vpn
+    }
+
+    header: ZemoraAppBar {
+        title: screen.texts.tabServers
+    }
+
+    BusyIndicator {
+        objectName: "serversLoading"
+        anchors.centerIn: parent
+        running: servers.loading
+        visible: servers.loading
+    }
+
+    Button {
+        objectName: "serversRetry"
+        anchors.centerIn: parent
+        visible: servers.failed
+        flat: true
+        text: screen.texts.retry
+        font.capitalization: Font.MixedCase
+        Accessible.name: text
+        onClicked: servers.retry()
+    }
+
+    ListView {
+        id: list
+
+        objectName: "serversList"
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        visible: servers.loaded
+        clip: true
+        spacing: 10
+        model: servers
+        keyNavigationEnabled: true
+        activeFocusOnTab: true
+        Accessible.role: Accessible.List
+        Accessible.name: screen.texts.tabServers
+
+        header: Item {
+            width: list.width
+            height: automatic.height + 10
+
+            ServerCard {
+                id: automatic
+
+                objectName: "automaticCard"
+                width: parent.width
+                flag: "\u{1F310}"
+                title: screen.texts.automaticServer
+                selected: servers.automaticSelected
+                onClicked: servers.selectAutomatic()
+            }
+        }
+
+        delegate: ServerCard {
+            required property int index
+            required property string serverId
+            required property string city
+            required property string country
+
+            objectName: "server:" + serverId
+            width: list.width
+            title: city
+            subtitle: country
+            onClicked: servers.select(index)
+        }
+
+        footer: Item {
+            height: 10
+        }
+    }
+}

@@ -1,0 +1,515 @@
+// The home and servers screens in the app's real window under the X server, against the
+// stand-in backend on loopback and a stand-in VPN engine that reports the stages a test asks
+// for. The connect button is tapped with the mouse as a user would; what the screens show is
+// read from the window. Each case writes its screenshots into ZEMORA_SCREENSHOT_DIR.
+
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <memory>
+
+#include "api/bff_client.h"
+#include "app/zemora_app_host.h"
+#include "core/config.h"
+#include "l10n/active_localizations.h"
+#include "router/app_router.h"
+#include "state/providers.h"
+#include "state/session_notifier.h"
+#include "state/vpn_notifier.h"
+#include "support/devbackend_process.h"
+#include "support/fake_vpn_engine.h"
+#include "support/memory_secure_store.h"
+#include "support/task_runner.h"
+#include "support/virtual_clock.h"
+
+Q_IMPORT_QML_PLUGIN(ZemoraPlugin)
+
+namespace {
+
+const QString ip = QStringLiteral("203.0.113.7");
+
+// Everything main() makes, with a store, clock and engine of the test's, pointed at the
+// stand-in backend.
+struct RunningApp {
+    RunningApp(MemorySecureStore& store, const QUrl& backend, const QStringList& languages)
+        : providers(store, clock, configFor(backend),
+                    [this] {
+                        auto made = std::make_unique<FakeVpnEngine>();
+                        engine = made.get();
+                        return made;
+                    }),
+          host(providers, languages) {}
+
+    static AppConfig configFor(const QUrl& backend) {
+        AppConfig config = AppConfig::builtIn();
+        config.bffBaseUrl = backend;
+        config.ipEchoUrl = backend.resolved(QUrl(QStringLiteral("/ip")));
+        return config;
+    }
+
+    QList<QQuickItem*> items() const {
+        QList<QQuickItem*> all;
+        if (host.window()) {
+            QList<QQuickItem*> pending{host.window()->contentItem()};
+            while (!pending.isEmpty()) {
+                QQuickItem* next = pending.takeLast();
+                all << next;
+                pending << next->childItems();
+            }
+        }
+        return all;
+    }
+    QQuickItem* item(const QString& objectName) const {
+        for (QQuickItem* candidate : items()) {
+            if (candidate->objectName() == objectName) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    }
+    // Shown: it and every item above it are visible.
+    bool showing(const QString& objectName) const {
+        QQuickItem* found = item(objectName);
+        return found && found->isVisible() && found->opacity() > 0;
+    }
+    QString text(const QString& objectName) const {
+        QQuickItem* found = item(objectName);
+        return found ? found->property("text").toString() : QString();
+    }
+    QStringList visibleTexts() const {
+        QStringList texts;
+        for (QQuickItem* child : items()) {
+            const QVariant text = child->property("text");
+            if (child->isVisible() && text.metaType() == QMetaType::fromType<QString>() &&
+                !text.toString().isEmpty()) {
+                texts << text.toString();
+            }
+        }
+        return texts;
+    }
+    QString describe() const {
+        return QStringLiteral("stage %1; showing: %2")
+            .arg(vpnStageName(providers.vpn().state().stage),
+                 visibleTexts().join(QStringLiteral(" | ")));
+    }
+    QPoint centreOf(const QString& objectName) const {
+        QQuickItem* found = item(objectName);
+        if (!found) {
+            return {};
+        }
+        return found->mapToScene(QPointF(found->width() / 2, found->height() / 2)).toPoint();
+    }
+    void click(const QString& objectName) {
+        QTest::mouseClick(host.window(), Qt::LeftButton, {}, centreOf(objectName));
+    }
+    void showTab(int index) {
+        QQuickItem* shell = item(QStringLiteral("mainShell"));
+        shell->setProperty("currentIndex", index);
+    }
+    VpnStage stage() { return providers.vpn().state().stage; }
+
+    VirtualClock clock;
+    FakeVpnEngine* engine = nullptr;
+    mutable Providers providers;
+    ZemoraAppHost host;
+};
+
+}  // namespace
+
+class ConnectionScreensTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DevbackendProcess> backend_;
+    std::unique_ptr<MemorySecureStore> store_;
+    QString accountNumber_;
+
+    void post(const QString& path, const QJsonObject& body) {
+        const auto outcome = runTask(backend_->post(path, body));
+        QVERIFY2(outcome.succeeded(), qPrintable(path + u' ' + outcome.describe()));
+    }
+    // The next answer of the backend to `method path`.
+    void force(const char* method, const char* path, int status, const QJsonValue& body = {},
+               int delayMs = 0) {
+        QJsonObject answer{{QStringLiteral("method"), QString::fromLatin1(method)},
+                           {QStringLiteral("path"), QString::fromLatin1(path)},
+                           {QStringLiteral("status"), status}};
+        if (!body.isUndefined()) {
+            answer.insert(QStringLiteral("body"), body);
+        }
+        if (delayMs > 0) {
+            answer.insert(QStringLiteral("delayMs"), delayMs);
+        }
+        post(QStringLiteral("/test/next"), answer);
+    }
+    void changeAccount(const QJsonObject& change) {
+        QJsonObject body = change;
+        body.insert(QStringLiteral("accountNumber"), accountNumber_);
+        post(QStringLiteral("/test/account"), body);
+    }
+    int requestsTo(const QString& path) {
+        const auto outcome = runTask(backend_->get(QStringLiteral("/test/requests?path=") + path));
+        return outcome.succeeded() ? int(outcome.value->toArray().size()) : -1;
+    }
+
+    static void screenshot(const RunningApp& app, const QString& name) {
+        const QString folder = qEnvironmentVariable("ZEMORA_SCREENSHOT_DIR", QDir::tempPath());
+        QDir().mkpath(folder);
+        QTest::qWait(700);  // let the colours and the glow settle
+        const QImage image = app.host.window()->grabWindow();
+        QVERIFY2(!image.isNull(), "the window could not be grabbed");
+        QVERIFY(image.save(folder + u"/"_qs + name + u".png"_qs));
+    }
+
+    // The app on the home tab with the stored account, once its status has been read.
+    std::unique_ptr<RunningApp> start(const QStringList& languages = {u"en-US"_qs}) {
+        auto app = std::make_unique<RunningApp>(*store_, backend_->baseUrl(), languages);
+        if (!app->host.load() || !QTest::qWaitForWindowExposed(app->host.window())) {
+            return nullptr;
+        }
+        if (!QTest::qWaitFor([&] { return app->showing(u"homeTab"_qs); }, 15000) ||
+            !QTest::qWaitFor([&] { return app->providers.session().state().me.has_value(); },
+                             15000)) {
+            qWarning() << "the home screen did not show:" << app->describe();
+            return nullptr;
+        }
+        return app;
+    }
+
+    // Connected through the button, as a user does it.
+    void connectThroughTheButton(RunningApp& app) {
+        app.click(u"connectButton"_qs);
+        QTRY_VERIFY2(app.engine->started.size() == 1, qPrintable(app.describe()));
+        QCOMPARE(app.stage(), VpnStage::connecting);
+        app.engine->report(VpnStatus{VpnStage::verifying, {}, {}});
+        app.engine->report(VpnStatus{VpnStage::connected, ip, {}});
+        QTRY_COMPARE(app.text(u"statusPillText"_qs), u"CONNECTED"_qs);
+    }
+
+private slots:
+    void initTestCase() {
+        backend_ = std::make_unique<DevbackendProcess>();
+        QVERIFY2(!backend_->baseUrl().isEmpty(), qPrintable(backend_->startError()));
+    }
+
+    // A paid account whose device is registered, as after a first run.
+    void init() {
+        post(u"/test/reset"_qs, {});
+        store_ = std::make_unique<MemorySecureStore>();
+        BffClient client(*store_, backend_->baseUrl());
+        QVERIFY(runTask(client.loadToken()).succeeded());
+        const auto created = runTask(client.createAccount());
+        QVERIFY2(created.succeeded(), qPrintable(created.describe()));
+        accountNumber_ = created.value->accountNumber;
+        QVERIFY(runTask(client.registerDevice()).succeeded());
+        changeAccount({{u"expireInSec"_qs, 30 * 24 * 3600}});
+    }
+
+    void cleanup() { store_.reset(); }
+
+    // The button in every stage: a tap connects, busy stages take no tap and do not shrink,
+    // a press dragged away does nothing, a tap with no internet disconnects.
+    void connectButtonThroughTheStages() {
+        auto app = start();
+        QVERIFY(app);
+        QCOMPARE(app->text(u"statusPillText"_qs), u"DISCONNECTED"_qs);
+        QVERIFY(!app->showing(u"exitIpRow"_qs));
+        QVERIFY(!app->showing(u"errorBlock"_qs));
+        screenshot(*app, u"home_disconnected"_qs);
+
+        // Pressed, dragged away and let go: nothing starts.
+        QQuickWindow* window = app->host.window();
+        const QPoint centre = app->centreOf(u"connectButton"_qs);
+        QTest::mousePress(window, Qt::LeftButton, {}, centre);
+        for (int step = 1; step <= 10; ++step) {
+            QTest::mouseMove(window, centre + QPoint(step * 16, 0));
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, centre + QPoint(160, 0));
+        QTRY_COMPARE(app->item(u"connectDisc"_qs)->scale(), 1.0);
+        QTest::qWait(300);
+        QCOMPARE(app->stage(), VpnStage::disconnected);
+        QCOMPARE(requestsTo(u"/api/subscription"_qs), 0);
+
+        app->click(u"connectButton"_qs);
+        QTRY_VERIFY2(app->engine->started.size() == 1, qPrintable(app->describe()));
+        QCOMPARE(app->stage(), VpnStage::connecting);
+        QTRY_COMPARE(app->text(u"statusPillText"_qs), u"CONNECTING…"_qs);
+        QVERIFY(app->showing(u"connectArc"_qs));
+        screenshot(*app, u"home_connecting"_qs);
+
+        // Busy: a held press neither shrinks the disc nor calls back.
+        QTest::mousePress(window, Qt::LeftButton, {}, centre);
+        QTest::qWait(450);
+        QCOMPARE(app->item(u"connectDisc"_qs)->scale(), 1.0);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, centre);
+        QTest::qWait(200);
+        QCOMPARE(app->engine->started.size(), 1);
+        QCOMPARE(app->engine->stopCalls, 0);
+
+        app->engine->report(VpnStatus{VpnStage::verifying, {}, {}});
+        QTRY_COMPARE(app->text(u"statusPillText"_qs), u"VERIFYING CONNECTION…"_qs);
+        QVERIFY(!app->showing(u"exitIpRow"_qs));
+        app->engine->report(VpnStatus{VpnStage::connected, ip, {}});
+        QTRY_COMPARE(app->text(u"statusPillText"_qs), u"CONNECTED"_qs);
+        QTRY_VERIFY(app->showing(u"exitIpRow"_qs));
+        QVERIFY2(app->visibleTexts().contains(ip), qPrintable(app->describe()));
+        QVERIFY(app->showing(u"connectGlow"_qs));
+        screenshot(*app, u"home_connected"_qs);
+
+        app->engine->report(VpnStatus{VpnStage::noInternet, {}, {}});
+        QTRY_COMPARE(app->text(u"statusPillText"_qs), u"CONNECTED — NO INTERNET"_qs);
+        QVERIFY(!app->showing(u"exitIpRow"_qs));
+        screenshot(*app, u"home_noInternet"_qs);
+
+        app->click(u"connectButton"_qs);
+        QTRY_COMPARE(app->engine->stopCalls, 1);
+        QCOMPARE(app->engine->started.size(), 1);
+        QTRY_COMPARE(app->text(u"statusPillText"_qs), u"DISCONNECTING…"_qs);
+        // Busy again: this tap is ignored too.
+        app->click(u"connectButton"_qs);
+        QTest::qWait(200);
+        QCOMPARE(app->engine->stopCalls, 1);
+        QCOMPARE(app->engine->started.size(), 1);
+    }
+
+    // The device limit: the backend asks to register this device again and refuses it. The
+    // error block names the limit and offers "Manage devices"; a tap refreshes the account
+    // status and connects again.
+    void errorRefreshesAndConnects() {
+        auto app = start();
+        QVERIFY(app);
+        force("GET", "/api/subscription", 409,
+              QJsonObject{{u"message"_qs, u"device_not_registered"_qs}});
+        force("POST", "/api/devices", 409,
+              QJsonObject{{u"message"_qs, u"device_limit_reached"_qs}, {u"limit"_qs, 5}});
+        app->click(u"connectButton"_qs);
+        QTRY_COMPARE_WITH_TIMEOUT(app->stage(), VpnStage::error, 10000);
+        QCOMPARE(*app->providers.vpn().state().error, u"device_limit_reached"_qs);
+        QTRY_COMPARE(app->text(u"statusPillText"_qs), u"CONNECTION ERROR"_qs);
+        QTRY_VERIFY(app->showing(u"errorBlock"_qs));
+        QCOMPARE(app->text(u"errorMessage"_qs),
+                 u"Your account reached its device limit. Free up a device to connect from "
+                 u"here."_qs);
+        QVERIFY(app->showing(u"manageDevices"_qs));
+        screenshot(*app, u"home_error_device_limit"_qs);
+
+        const int statusReads = requestsTo(u"/api/me"_qs);
+        app->click(u"connectButton"_qs);
+        QTRY_VERIFY2(app->engine->started.size() == 1, qPrintable(app->describe()));
+        QTRY_VERIFY(requestsTo(u"/api/me"_qs) > statusReads);
+        QTRY_VERIFY(!app->showing(u"errorBlock"_qs));
+
+        // "Manage devices" opens the devices screen over the shell.
+        app->engine->report(VpnStatus{VpnStage::error, {}, u"device_limit_reached"_qs});
+        QTRY_VERIFY(app->showing(u"manageDevices"_qs));
+        app->click(u"manageDevices"_qs);
+        QTRY_COMPARE(app->providers.router().location(), u"/app/devices"_qs);
+    }
+
+    void errorMessagesInTheBlock_data() {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("throttled") << u"throttled:15"_qs << u"Wait 15s and try again."_qs;
+        QTest::newRow("a failure's own text")
+            << u"The tunnel program stopped."_qs << u"The tunnel program stopped."_qs;
+    }
+
+    void errorMessagesInTheBlock() {
+        QFETCH(QString, error);
+        QFETCH(QString, shown);
+        auto app = start();
+        QVERIFY(app);
+        app->engine->report(VpnStatus{VpnStage::error, {}, error});
+        QTRY_COMPARE(app->text(u"errorMessage"_qs), shown);
+        QVERIFY(app->showing(u"errorBlock"_qs));
+        QVERIFY(!app->showing(u"manageDevices"_qs));
+    }
+
+    void adblockSnackBarOnlyWhileATunnelIsUp() {
+        auto app = start();
+        QVERIFY(app);
+        app->click(u"adblockSwitch"_qs);
+        QTRY_VERIFY(app->providers.vpn().state().adblockEnabled);
+        QTRY_COMPARE(store_->value(VpnNotifier::adblockEnabledKey), std::optional(u"1"_qs));
+        QTRY_VERIFY(app->item(u"adblockSwitch"_qs)->property("checked").toBool());
+        QTest::qWait(300);
+        QVERIFY(!app->showing(u"homeSnackBarText"_qs));
+
+        connectThroughTheButton(*app);
+        app->click(u"adblockSwitch"_qs);
+        QTRY_VERIFY(!app->providers.vpn().state().adblockEnabled);
+        QTRY_VERIFY(app->showing(u"homeSnackBarText"_qs));
+        QCOMPARE(app->text(u"homeSnackBarText"_qs), u"Reconnect to apply the change."_qs);
+        // The running tunnel keeps the configuration it was started with.
+        QCOMPARE(app->engine->started.size(), 1);
+        QCOMPARE(app->engine->stopCalls, 0);
+    }
+
+    void adblockSnackBarWithoutInternetInSpanish() {
+        auto app = start({u"es-ES"_qs});
+        QVERIFY(app);
+        app->engine->report(VpnStatus{VpnStage::noInternet, {}, {}});
+        QTRY_COMPARE(app->text(u"statusPillText"_qs), u"CONECTADO — SIN INTERNET"_qs);
+        app->click(u"adblockSwitch"_qs);
+        QTRY_VERIFY(app->showing(u"homeSnackBarText"_qs));
+        QCOMPARE(app->text(u"homeSnackBarText"_qs), u"Reconéctate para aplicar el cambio."_qs);
+    }
+
+    // A server picked while connected: the tunnel runs on untouched, and the home screen's
+    // "Server" row shows the choice at once.
+    void pickAServerWhileConnected() {
+        auto app = start();
+        QVERIFY(app);
+        connectThroughTheButton(*app);
+        app->showTab(1);
+        QTRY_VERIFY2(app->showing(u"serversList"_qs), qPrintable(app->describe()));
+        const QList<ServerInfo> servers = *app->providers.servers().value();
+        QVERIFY(servers.size() >= 2);
+        QVERIFY(app->item(u"automaticCard"_qs)->property("selected").toBool());
+        const ServerInfo picked = servers[1];
+        const QString card = u"server:"_qs + picked.id;
+        QTRY_VERIFY(app->showing(card));
+        app->click(card);
+        QTRY_VERIFY(app->item(card)->property("selected").toBool());
+        QVERIFY(!app->item(u"automaticCard"_qs)->property("selected").toBool());
+        QCOMPARE(app->providers.vpn().state().server->id, picked.id);
+        QCOMPARE(app->stage(), VpnStage::connected);
+        QCOMPARE(app->engine->started.size(), 1);
+        QCOMPARE(app->engine->stopCalls, 0);
+        screenshot(*app, u"servers_selected"_qs);
+
+        app->showTab(0);
+        QTRY_COMPARE(app->item(u"serverRow"_qs)->property("value").toString(),
+                     picked.flagEmoji() + u' ' + picked.city);
+
+        // Back to automatic.
+        app->showTab(1);
+        QTRY_VERIFY(app->showing(u"automaticCard"_qs));
+        app->click(u"automaticCard"_qs);
+        QTRY_VERIFY(!app->providers.vpn().state().server.has_value());
+        QTRY_VERIFY(!app->item(card)->property("selected").toBool());
+    }
+
+    void serversAndHomeInSpanish() {
+        auto app = start({u"es-ES"_qs});
+        QVERIFY(app);
+        connectThroughTheButtonInSpanish(*app);
+        screenshot(*app, u"home_connected_es"_qs);
+        app->showTab(1);
+        QTRY_VERIFY(app->showing(u"serversList"_qs));
+        QVERIFY(app->visibleTexts().contains(u"Automático"_qs));
+        const QList<ServerInfo> servers = *app->providers.servers().value();
+        app->click(u"server:"_qs + servers[0].id);
+        QTRY_VERIFY(app->providers.vpn().state().server.has_value());
+        screenshot(*app, u"servers_selected_es"_qs);
+    }
+
+    void emptyServerListShowsOnlyTheAutomaticCard() {
+        force("GET", "/api/servers", 200, QJsonObject{{u"servers"_qs, QJsonArray()}});
+        auto app = start();
+        QVERIFY(app);
+        app->showTab(1);
+        QTRY_VERIFY(app->showing(u"serversList"_qs));
+        QVERIFY(app->showing(u"automaticCard"_qs));
+        QCOMPARE(app->item(u"serversList"_qs)->property("count").toInt(), 0);
+        QVERIFY(!app->showing(u"serversRetry"_qs));
+    }
+
+    // The list's own retries come first, with the spinner; once they are spent, only
+    // "Retry", which fetches the list again.
+    void failedServerListOffersRetry() {
+        for (int attempt = 0; attempt <= 10; ++attempt) {
+            force("GET", "/api/servers", 500, QJsonObject{{u"message"_qs, u"boom"_qs}});
+        }
+        auto app = start();
+        QVERIFY(app);
+        app->showTab(1);
+        QTRY_VERIFY(app->showing(u"serversLoading"_qs));
+        QVERIFY(!app->showing(u"serversRetry"_qs));
+        // Run the retry waits on the app's clock, one at a time as each failure arrives.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                app->clock.fireNext();
+                return app->showing(u"serversRetry"_qs);
+            }(),
+            30000);
+        QCOMPARE(requestsTo(u"/api/servers"_qs), 11);
+        QVERIFY(!app->showing(u"serversLoading"_qs));
+        QVERIFY(!app->showing(u"serversList"_qs));
+        QCOMPARE(app->text(u"serversRetry"_qs), u"Retry"_qs);
+        QVERIFY(!app->visibleTexts().contains(u"boom"_qs));
+
+        app->click(u"serversRetry"_qs);
+        QTRY_VERIFY(app->showing(u"serversList"_qs));
+        QVERIFY(app->item(u"serversList"_qs)->property("count").toInt() > 0);
+    }
+
+    void expiredView_data() {
+        QTest::addColumn<QJsonValue>("freePlan");
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QString>("offer");
+        QTest::addColumn<bool>("comeBack");
+        QTest::addColumn<QString>("screenshot");
+        const QStringList en{u"en-US"_qs};
+        QTest::newRow("no free plan") << QJsonValue() << en << u"Get 1 GB free with Telegram"_qs
+                                      << false << u"expired_claim"_qs;
+        QTest::newRow("free period over")
+            << QJsonValue(QJsonObject{{u"periodEndInSec"_qs, -3600}}) << en
+            << u"Renew the free plan with Telegram"_qs << false << u"expired_renew"_qs;
+        QTest::newRow("free plan used up")
+            << QJsonValue(QJsonObject{{u"periodEndInSec"_qs, 10 * 24 * 3600},
+                                      {u"byteLimit"_qs, 1024},
+                                      {u"bytesUsed"_qs, 1024}})
+            << en << QString() << true << u"expired_comeback"_qs;
+        QTest::newRow("free plan used up, Spanish")
+            << QJsonValue(QJsonObject{{u"periodEndInSec"_qs, 10 * 24 * 3600},
+                                      {u"byteLimit"_qs, 1024},
+                                      {u"bytesUsed"_qs, 1024}})
+            << QStringList{u"es-ES"_qs} << QString() << true << u"expired_comeback_es"_qs;
+    }
+
+    void expiredView() {
+        QFETCH(QJsonValue, freePlan);
+        QFETCH(QStringList, languages);
+        QFETCH(QString, offer);
+        QFETCH(bool, comeBack);
+        QFETCH(QString, screenshot);
+        changeAccount({{u"expireInSec"_qs, QJsonValue()}, {u"freePlan"_qs, freePlan}});
+        auto app = start(languages);
+        QVERIFY(app);
+        QTRY_VERIFY2(app->showing(u"expiredView"_qs), qPrintable(app->describe()));
+        QVERIFY(!app->showing(u"connectView"_qs));
+        QCOMPARE(app->showing(u"freePlanOffer"_qs), !offer.isEmpty());
+        if (!offer.isEmpty()) {
+            QCOMPARE(app->text(u"freePlanOffer"_qs), offer);
+        }
+        QCOMPARE(app->showing(u"comeBackNote"_qs), comeBack);
+        if (comeBack) {
+            const MeFreePlan plan = *app->providers.session().state().me->freePlan;
+            const QString date = app->host.l10n().texts()->shortDate(plan.periodEnd);
+            const QString note =
+                languages.first().startsWith(u"es")
+                    ? u"Plan gratis agotado — vuelve el "_qs + date + u" o añade tiempo."_qs
+                    : u"Free plan used up — come back on "_qs + date + u" or add time."_qs;
+            QCOMPARE(app->text(u"comeBackNote"_qs), note);
+        }
+        this->screenshot(*app, screenshot);
+    }
+
+private:
+    void connectThroughTheButtonInSpanish(RunningApp& app) {
+        app.click(u"connectButton"_qs);
+        QTRY_VERIFY2(app.engine->started.size() == 1, qPrintable(app.describe()));
+        app.engine->report(VpnStatus{VpnStage::connected, ip, {}});
+        QTRY_COMPARE(app.text(u"statusPillText"_qs), u"CONECTADO"_qs);
+    }
+};
+
+QTEST_MAIN(ConnectionScreensTest)
+#include "tst_connection_screens.moc"
