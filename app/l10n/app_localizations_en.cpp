@@ -275,6 +275,8 @@ QString AppLocalizationsEn::resendCode() const {
 
 QString AppLocalizationsEn::resendIn(int seconds) const {
     return QStringLiteral("Resend in ") + QString::number(seconds) + QStringLiteral("s");
+}
+
 // Home screen, connect button and servers screen.
 
 QString AppLocalizationsEn::statusDisconnected() const {

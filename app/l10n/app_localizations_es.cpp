@@ -280,6 +280,8 @@ QString AppLocalizationsEs::resendCode() const {
 
 QString AppLocalizationsEs::resendIn(int seconds) const {
     return QStringLiteral("Reenviar en ") + QString::number(seconds) + QStringLiteral(" s");
+}
+
 // Home screen, connect button and servers screen.
 
 QString AppLocalizationsEs::statusDisconnected() const {
