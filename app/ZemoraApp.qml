@@ -37,8 +37,8 @@ ApplicationWindow {
             return splashPage;
         case "/app":
             return shellPage;
-        case "/app/email":
         case "/app/devices":
+            return devicesPage;
         default:
             return placeholderPage;
         }
@@ -65,6 +65,11 @@ ApplicationWindow {
         Component.onCompleted: window.show(AppRouter.Replaced)
     }
 
+    // Above the pages, sheets and dialogs, so a message outlives what posted it.
+    ZemoraSnackBar {
+        parent: Overlay.overlay
+    }
+
     Connections {
         function onNavigated(change: int) {
             window.show(change);
@@ -87,6 +92,12 @@ ApplicationWindow {
         MainShell {
             required property string location
         }
+    }
+
+    Component {
+        id: devicesPage
+
+        DevicesScreen {}
     }
 
     Component {

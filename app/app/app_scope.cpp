@@ -35,6 +35,11 @@ AppScope* AppScope::create(QQmlEngine* engine, QJSEngine*) {
     return scope;
 }
 
+AppScope* AppScope::of(const QObject* qmlObject) {
+    QQmlEngine* engine = qmlEngine(qmlObject);
+    return engine ? engine->property(scopeProperty).value<AppScope*>() : nullptr;
+}
+
 SessionNotifier* AppScope::session() const {
     return &providers_.session();
 }

@@ -8,6 +8,7 @@ class QJSEngine;
 class QQmlEngine;
 #include <memory>
 
+#include "components/snack_bar_messages.h"
 #include "core/links_adaptor.h"
 #include "l10n/active_localizations.h"
 #include "router/app_router.h"
@@ -29,6 +30,7 @@ class AppScope : public QObject {
     Q_PROPERTY(UpdateNotifier* update READ update CONSTANT)
     Q_PROPERTY(ActiveLocalizations* l10n READ l10n CONSTANT)
     Q_PROPERTY(LinksAdaptor* links READ links CONSTANT)
+    Q_PROPERTY(SnackBarMessages* snackBar READ snackBar CONSTANT)
 
 public:
     AppScope(Providers& providers, ActiveLocalizations& l10n, QObject* parent = nullptr);
@@ -38,15 +40,21 @@ public:
     void attachTo(QQmlEngine& engine);
     // The singleton's factory, called by the engine on first use.
     static AppScope* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+    // The scope of the engine that made `qmlObject`; null for an object made outside QML.
+    static AppScope* of(const QObject* qmlObject);
 
     SessionNotifier* session() const;
     AppRouter* router() const;
     UpdateNotifier* update() const;
     ActiveLocalizations* l10n() const { return &l10n_; }
     LinksAdaptor* links() const { return links_.get(); }
+    SnackBarMessages* snackBar() const { return snackBar_.get(); }
+    // For the views' C++ helpers that need more than the properties above (the clock).
+    Providers& providers() const { return providers_; }
 
 private:
     Providers& providers_;
     ActiveLocalizations& l10n_;
     std::unique_ptr<LinksAdaptor> links_;
+    std::unique_ptr<SnackBarMessages> snackBar_ = std::make_unique<SnackBarMessages>();
 };

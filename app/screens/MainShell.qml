@@ -33,9 +33,8 @@ Page {
             title: shell.texts.tabServers
         }
 
-        PlaceholderTab {
+        AccountScreen {
             objectName: "accountTab"
-            title: shell.texts.tabAccount
         }
     }
 
