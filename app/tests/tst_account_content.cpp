@@ -5,9 +5,11 @@
 #include <QTimeZone>
 #include <memory>
 
+#include "components/redeem_sheet_model.h"
 #include "l10n/app_localizations_en.h"
 #include "l10n/app_localizations_es.h"
 #include "screens/account_screen_content.h"
+#include "screens/account_screen_model.h"
 #include "screens/account_status_content.h"
 #include "screens/devices_content.h"
 
@@ -286,6 +288,56 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, override);
         QTEST(::languageLabel(override, *textsFor(language)), "label");
+    }
+
+    void languageChoice_data() {
+        QTest::addColumn<QString>("override");
+        QTest::addColumn<QString>("checked");
+        QTest::newRow("none") << ""
+                              << "system";
+        QTest::newRow("Spanish") << "es"
+                                 << "es";
+        QTest::newRow("English") << "en"
+                                 << "en";
+        QTest::newRow("another language") << "fr"
+                                          << "system";
+    }
+
+    void languageChoice() {
+        QFETCH(QString, override);
+        AccountScreenModel model;
+        model.setLanguageCode(override);
+        QTEST(model.currentLanguageChoice(), "checked");
+    }
+
+    void languageChoiceSetsTheOverride() {
+        QCOMPARE(AccountScreenModel::languageCodeOf(QStringLiteral("system")), QString());
+        QCOMPARE(AccountScreenModel::languageCodeOf(QStringLiteral("es")), QStringLiteral("es"));
+        QCOMPARE(AccountScreenModel::languageCodeOf(QStringLiteral("en")), QStringLiteral("en"));
+    }
+
+    void redeemCode_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("lower case, spaces and hyphens") << "abcd efgh-ijkl mnop"
+                                                        << "ABCD-EFGH-IJKL-MNOP" << true;
+        QTest::newRow("15 characters") << "ABCDEFGHIJKLMNO"
+                                       << "ABCD-EFGH-IJKL-MNO" << false;
+        QTest::newRow("a paste of 20 keeps 16") << "ABCDEFGHIJKLMNOPQRST"
+                                                << "ABCD-EFGH-IJKL-MNOP" << true;
+        QTest::newRow("other characters dropped") << "ab!cd#ef.gh_ij/kl+mn=op"
+                                                  << "ABCD-EFGH-IJKL-MNOP" << true;
+        QTest::newRow("empty") << ""
+                               << "" << false;
+    }
+
+    void redeemCode() {
+        QFETCH(QString, typed);
+        RedeemSheetModel model;
+        QTEST(model.edit(typed), "shown");
+        QTEST(model.code(), "shown");
+        QTEST(model.complete(), "complete");
     }
 
     void devices_data() {
