@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QMetaType>
+#include <QObject>
 #include <QString>
 #include <optional>
 
@@ -9,13 +11,23 @@
 // account, log-in and e-mail code requests. Each is read from JSON by `fromJson`, which
 // throws MalformedReplyException when a required key is missing or of the wrong type.
 
+namespace SubscriptionStatusType {
+Q_NAMESPACE
 enum class SubscriptionStatus { active, expired, disabled, none, unknown };
+Q_ENUM_NS(SubscriptionStatus)
+}  // namespace SubscriptionStatusType
+using SubscriptionStatusType::SubscriptionStatus;
 
 // "ACTIVE", "EXPIRED", "DISABLED", "NONE" exactly (case matters); anything else is unknown.
 SubscriptionStatus subscriptionStatusFromText(const std::optional<QString>& text);
 
 // The device slots of the account.
 struct MeDevices {
+    Q_GADGET
+    Q_PROPERTY(int count MEMBER count)
+    Q_PROPERTY(int limit MEMBER limit)
+
+public:
     int count = 0;
     int limit = 5;
     // Whether the device id sent with the request is registered; none when the backend
@@ -28,6 +40,13 @@ struct MeDevices {
 
 // The free plan: a data allowance per period.
 struct MeFreePlan {
+    Q_GADGET
+    Q_PROPERTY(bool active MEMBER active)
+    Q_PROPERTY(QDateTime periodEnd MEMBER periodEnd)
+    Q_PROPERTY(qint64 byteLimit MEMBER byteLimit)
+    Q_PROPERTY(qint64 bytesUsed MEMBER bytesUsed)
+
+public:
     bool active = false;
     // End of the current period; the epoch when the backend gives none or no valid time.
     QDateTime periodEnd = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
@@ -45,6 +64,19 @@ struct MeFreePlan {
 
 // The account status, reply of GET /api/me and part of several other replies.
 struct Me {
+    Q_GADGET
+    Q_PROPERTY(SubscriptionStatus status MEMBER status)
+    Q_PROPERTY(bool hasExpireAt READ hasExpireAt)
+    // An invalid time when there is none.
+    Q_PROPERTY(QDateTime expireAt READ expireAtOrInvalid)
+    Q_PROPERTY(bool hasRecoveryEmail MEMBER hasRecoveryEmail)
+    Q_PROPERTY(bool hasDevices READ hasDevices)
+    Q_PROPERTY(MeDevices devices READ devicesOrDefault)
+    Q_PROPERTY(bool hasFreePlan READ hasFreePlan)
+    Q_PROPERTY(MeFreePlan freePlan READ freePlanOrDefault)
+    Q_PROPERTY(bool entitled READ entitled)
+
+public:
     SubscriptionStatus status = SubscriptionStatus::unknown;
     // End of the paid subscription.
     std::optional<QDateTime> expireAt = {};
@@ -55,11 +87,23 @@ struct Me {
     // Whether the account may connect: a paid subscription or an active free plan.
     bool entitled() const;
 
+    bool hasExpireAt() const { return expireAt.has_value(); }
+    QDateTime expireAtOrInvalid() const { return expireAt.value_or(QDateTime()); }
+    bool hasDevices() const { return devices.has_value(); }
+    MeDevices devicesOrDefault() const { return devices.value_or(MeDevices{}); }
+    bool hasFreePlan() const { return freePlan.has_value(); }
+    MeFreePlan freePlanOrDefault() const { return freePlan.value_or(MeFreePlan{}); }
+
     static Me fromJson(const QJsonObject& json, const QString& path = QStringLiteral("me"));
     friend bool operator==(const Me&, const Me&) = default;
 };
 
 struct AccountCreated {
+    Q_GADGET
+    Q_PROPERTY(QString accountNumber MEMBER accountNumber)
+    Q_PROPERTY(Me me MEMBER me)
+
+public:
     QString accountNumber = {};
     Me me = {};
     friend bool operator==(const AccountCreated&, const AccountCreated&) = default;
@@ -67,6 +111,11 @@ struct AccountCreated {
 
 // Reply of the two requests that mail a code.
 struct OtpStart {
+    Q_GADGET
+    Q_PROPERTY(QString requestId MEMBER requestId)
+    Q_PROPERTY(int resendAfterSec MEMBER resendAfterSec)
+
+public:
     QString requestId = {};
     int resendAfterSec = 60;
 

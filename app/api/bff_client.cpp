@@ -52,13 +52,13 @@ BffClient::~BffClient() = default;
 
 QCoro::Task<> BffClient::loadToken() {
     try {
-        token_ = co_await store_.read(_tokenKey);
+        token_ = co_await store_.read(tokenKey);
     } catch (const SecureStoreError& error) {
         throw SecureStorageUnavailableException(error.code());
     }
     std::optional<QString> number;
     try {
-        number = co_await store_.read(_numberKey);
+        number = co_await store_.read(accountNumberKey);
     } catch (const SecureStoreError& error) {
         throw SecureStorageUnavailableException(error.code());
     }
@@ -68,23 +68,23 @@ QCoro::Task<> BffClient::loadToken() {
 
 QCoro::Task<> BffClient::_setToken(QString token) {
     token_ = token;
-    co_await store_.write(_tokenKey, token);
+    co_await store_.write(tokenKey, token);
 }
 
 QCoro::Task<> BffClient::_setAccountNumber(QString number) {
     accountNumber_ = number;
-    co_await store_.write(_numberKey, number);
+    co_await store_.write(accountNumberKey, number);
 }
 
 QCoro::Task<> BffClient::clearToken() {
     token_.reset();
-    co_await store_.remove(_tokenKey);
+    co_await store_.remove(tokenKey);
 }
 
 QCoro::Task<> BffClient::clearIdentity() {
     co_await clearToken();
     accountNumber_.reset();
-    co_await store_.remove(_numberKey);
+    co_await store_.remove(accountNumberKey);
 }
 
 QCoro::Task<std::optional<QString>> BffClient::_ensureDeviceId() {
@@ -96,12 +96,12 @@ QCoro::Task<std::optional<QString>> BffClient::_ensureDeviceId() {
     // A store that cannot give or keep the id only costs the X-Device-Id header; the next
     // call tries again.
     try {
-        deviceId_ = co_await store_.read(_deviceIdKey);
+        deviceId_ = co_await store_.read(deviceIdKey);
         if (deviceId_) {
             co_return std::optional<QString>(deviceId_);
         }
         const QString made = newDeviceId();
-        co_await store_.write(_deviceIdKey, made);
+        co_await store_.write(deviceIdKey, made);
         deviceId_ = made;
         co_return std::optional<QString>(made);
     } catch (...) {
@@ -139,7 +139,7 @@ HttpHeaders BffClient::_authed() const {
     return headers;
 }
 
-int BffClient::_retryAfter(const QJsonValue& body) {
+int BffClient::retryAfter(const QJsonValue& body) {
     constexpr int fallback = 60;
     if (!body.isObject()) {
         return fallback;
@@ -157,7 +157,7 @@ int BffClient::_retryAfter(const QJsonValue& body) {
     return static_cast<int>(*seconds);
 }
 
-DeviceNotRegisteredException BffClient::_conflict(const QJsonValue& /*body*/) {
+DeviceNotRegisteredException BffClient::conflict(const QJsonValue& /*body*/) {
     // The backend marks the case with the reason "device_not_registered", but a 409 on
     // these requests has no other meaning, so the body is not consulted.
     return DeviceNotRegisteredException();
@@ -248,6 +248,7 @@ QCoro::Task<BffResponse> BffClient::send(Request request) {
     }
     BffResponse response;
     response.statusCode = status.toInt();
-    response.body = BffResponse::decodeBody(reply->readAll(), reply->rawHeader("Content-Type"));
+    response.rawBody = reply->readAll();
+    response.body = BffResponse::decodeBody(response.rawBody, reply->rawHeader("Content-Type"));
     co_return response;
 }

@@ -19,6 +19,7 @@
 #include "api/bff_http_error.h"
 #include "api/bff_response.h"
 #include "api/service_models.h"
+#include "api/tunnel_config.h"
 
 class SecureStore;
 class QNetworkReply;
@@ -49,9 +50,9 @@ struct BffClientOptions {
 // wrong shape.
 class BffClient {
 public:
-    static inline const QString _tokenKey = QStringLiteral("zemora_session");
-    static inline const QString _numberKey = QStringLiteral("zemora_account_number");
-    static inline const QString _deviceIdKey = QStringLiteral("zemora_device_id");
+    static inline const QString tokenKey = QStringLiteral("zemora_session");
+    static inline const QString accountNumberKey = QStringLiteral("zemora_account_number");
+    static inline const QString deviceIdKey = QStringLiteral("zemora_device_id");
 
     // `baseUrl` is the backend's origin; operations pass only paths beginning with "/api/".
     // Nothing is loaded here: loadToken() reads the stored identity.
@@ -65,7 +66,7 @@ public:
     const std::optional<QString>& accountNumber() const { return accountNumber_; }
     const std::optional<QString>& deviceId() const { return deviceId_; }
 
-    // Identity (construction, newDeviceId, _retryAfter and _conflict aside, all asynchronous).
+    // Identity (construction, newDeviceId, retryAfter and conflict aside, all asynchronous).
 
     // Reads token and account number from the store, then makes sure a device id exists.
     // A failure of the store throws SecureStorageUnavailableException with its error code.
@@ -76,9 +77,9 @@ public:
     // A new random version-4 UUID in lower-case canonical form, from a CSPRNG.
     static QString newDeviceId();
     // Seconds to wait from a 429 body: "retryAfterSec", else "resendAfterSec", else 60.
-    static int _retryAfter(const QJsonValue& body);
+    static int retryAfter(const QJsonValue& body);
     // What a 409 of servers() and subscription() means, whatever its body says.
-    static DeviceNotRegisteredException _conflict(const QJsonValue& body);
+    static DeviceNotRegisteredException conflict(const QJsonValue& body);
 
     // Account and identity endpoints.
 
@@ -97,8 +98,8 @@ public:
 
     QCoro::Task<QList<ServerInfo>> servers();
     // The tunnel configuration for `location` (a ServerInfo id, none for the automatic
-    // choice), unchanged.
-    QCoro::Task<QJsonObject> subscription(bool adblock, std::optional<QString> location);
+    // choice), as the reply's exact bytes. A 429 is ThrottledException.
+    QCoro::Task<TunnelConfig> subscription(bool adblock, std::optional<QString> location);
     // Registers this installation; does nothing when no device id could be had.
     QCoro::Task<> registerDevice();
     QCoro::Task<DevicesResponse> listDevices();

@@ -49,7 +49,7 @@ QCoro::Task<AccountCreated> BffClient::createAccount() {
     Request request = makeRequest("POST", QStringLiteral("/api/account"), false, QJsonObject{});
     const BffResponse response = co_await send(std::move(request));
     if (response.statusCode == 429) {
-        throw ThrottledException(_retryAfter(response.body));
+        throw ThrottledException(retryAfter(response.body));
     }
     const JsonObjectReader reply(response.successObject(), {});
     // Token and number are kept before "me" is read: an account that exists must not be
@@ -73,7 +73,7 @@ QCoro::Task<Me> BffClient::loginAccount(QString number) {
         throw InvalidAccountNumberException();
     }
     if (response.statusCode == 429) {
-        throw ThrottledException(_retryAfter(response.body));
+        throw ThrottledException(retryAfter(response.body));
     }
     const JsonObjectReader reply(response.successObject(), {});
     const QString token = reply.requireText(QStringLiteral("token"));
@@ -102,7 +102,7 @@ QCoro::Task<OtpStart> BffClient::linkEmailStart(QString email) {
 QCoro::Task<OtpStart> BffClient::_otpStart(Request request) {
     const BffResponse response = co_await send(std::move(request));
     if (response.statusCode == 429) {
-        throw OtpThrottledException(_retryAfter(response.body));
+        throw OtpThrottledException(retryAfter(response.body));
     }
     co_return OtpStart::fromJson(response.successObject());
 }

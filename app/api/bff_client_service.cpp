@@ -10,7 +10,7 @@ QCoro::Task<QList<ServerInfo>> BffClient::servers() {
     Request request = makeRequest("GET", QStringLiteral("/api/servers"), true);
     const BffResponse response = co_await send(std::move(request));
     if (response.statusCode == 409) {
-        throw _conflict(response.body);
+        throw conflict(response.body);
     }
     const JsonObjectReader reply(response.successObject(), {});
     const QJsonArray items = reply.requireArray(QStringLiteral("servers"));
@@ -24,7 +24,7 @@ QCoro::Task<QList<ServerInfo>> BffClient::servers() {
     co_return servers;
 }
 
-QCoro::Task<QJsonObject> BffClient::subscription(bool adblock, std::optional<QString> location) {
+QCoro::Task<TunnelConfig> BffClient::subscription(bool adblock, std::optional<QString> location) {
     Request request = makeRequest("GET", QStringLiteral("/api/subscription"), true);
     if (location) {
         request.query.append({QStringLiteral("location"), *location});
@@ -35,12 +35,16 @@ QCoro::Task<QJsonObject> BffClient::subscription(bool adblock, std::optional<QSt
     }
     const BffResponse response = co_await send(std::move(request));
     if (response.statusCode == 409) {
-        throw _conflict(response.body);
+        throw conflict(response.body);
     }
     if (response.statusCode == 503) {
         throw NoNodesAvailableException();
     }
-    co_return response.successObject();
+    if (response.statusCode == 429) {
+        throw ThrottledException(retryAfter(response.body));
+    }
+    response.requireSuccess();
+    co_return TunnelConfig::fromBytes(response.rawBody);
 }
 
 QCoro::Task<> BffClient::registerDevice() {
@@ -57,7 +61,7 @@ QCoro::Task<> BffClient::registerDevice() {
         case 409:
             throw DeviceLimitReachedException();
         case 429:
-            throw ThrottledException(_retryAfter(response.body));
+            throw ThrottledException(retryAfter(response.body));
         default:
             response.requireSuccess();
     }
@@ -94,7 +98,7 @@ QCoro::Task<RedeemOutcome> BffClient::redeem(QString code) {
         case 409:
             throw RedeemAlreadyUsedException();
         case 429:
-            throw ThrottledException(_retryAfter(response.body));
+            throw ThrottledException(retryAfter(response.body));
         default:
             break;
     }
@@ -108,7 +112,7 @@ QCoro::Task<FreePlanStart> BffClient::startFreePlan() {
         throw FreePlanUnavailableException();
     }
     if (response.statusCode == 429) {
-        throw ThrottledException(_retryAfter(response.body));
+        throw ThrottledException(retryAfter(response.body));
     }
     co_return FreePlanStart::fromJson(response.successObject());
 }

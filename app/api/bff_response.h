@@ -10,6 +10,8 @@ struct BffResponse {
     // The decoded body: JSON when the reply is JSON, else the text as a string; null when
     // the body is empty.
     QJsonValue body;
+    // The body exactly as it arrived, for replies that are passed on unparsed.
+    QByteArray rawBody;
 
     bool isSuccess() const { return statusCode >= 200 && statusCode <= 299; }
     // Throws BffHttpError with the status and body unless the status is a success.

@@ -46,6 +46,15 @@ DeviceInfo DeviceInfo::fromJson(const QJsonObject& json, const QString& path) {
     };
 }
 
+QVariantList DevicesResponse::deviceList() const {
+    QVariantList list;
+    list.reserve(devices.size());
+    for (const DeviceInfo& device : devices) {
+        list.append(QVariant::fromValue(device));
+    }
+    return list;
+}
+
 DevicesResponse DevicesResponse::fromJson(const QJsonObject& json) {
     const JsonObjectReader reader(json, {});
     DevicesResponse response;

@@ -3,9 +3,12 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QMetaType>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantList>
 #include <optional>
 
 #include "api/account_models.h"
@@ -16,6 +19,14 @@
 
 // One server location.
 struct ServerInfo {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString country MEMBER country)
+    Q_PROPERTY(QString city MEMBER city)
+    Q_PROPERTY(QStringList protocols MEMBER protocols)
+    Q_PROPERTY(QString flagEmoji READ flagEmoji)
+
+public:
     QString id = {};
     QString country = {};
     QString city = {};
@@ -31,6 +42,14 @@ struct ServerInfo {
 
 // One registered device of the account.
 struct DeviceInfo {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QDateTime createdAt MEMBER createdAt)
+    Q_PROPERTY(QDateTime lastSeenAt MEMBER lastSeenAt)
+    Q_PROPERTY(bool thisDevice MEMBER thisDevice)
+
+public:
     QString id = {};
     QString name = {};
     QDateTime createdAt = {};
@@ -42,8 +61,16 @@ struct DeviceInfo {
 };
 
 struct DevicesResponse {
+    Q_GADGET
+    // The devices as a list QML reads, each a DeviceInfo.
+    Q_PROPERTY(QVariantList devices READ deviceList)
+    Q_PROPERTY(int limit MEMBER limit)
+
+public:
     QList<DeviceInfo> devices = {};
     int limit = 5;
+
+    QVariantList deviceList() const;
 
     static DevicesResponse fromJson(const QJsonObject& json);
     friend bool operator==(const DevicesResponse&, const DevicesResponse&) = default;
@@ -51,6 +78,10 @@ struct DevicesResponse {
 
 // Where the user claims the free plan (a bot link the app opens).
 struct FreePlanStart {
+    Q_GADGET
+    Q_PROPERTY(QUrl link MEMBER link)
+
+public:
     QUrl link = {};
 
     static FreePlanStart fromJson(const QJsonObject& json);
@@ -74,6 +105,11 @@ struct AppUpdateInfo {
 };
 
 struct RedeemOutcome {
+    Q_GADGET
+    Q_PROPERTY(int months MEMBER months)
+    Q_PROPERTY(Me me MEMBER me)
+
+public:
     int months = 0;
     Me me = {};
 

@@ -3,17 +3,21 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <QObject>
+#include <memory>
 
+class BffClient;
 class QJSEngine;
 class QQmlEngine;
-#include <memory>
 
 #include "components/snack_bar_messages.h"
 #include "core/links_adaptor.h"
 #include "l10n/active_localizations.h"
 #include "router/app_router.h"
+#include "state/async_value.h"
+#include "state/locale_controller.h"
 #include "state/session_notifier.h"
 #include "state/update_notifier.h"
+#include "state/vpn_notifier.h"
 
 class Providers;
 
@@ -26,10 +30,17 @@ class AppScope : public QObject {
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
     Q_PROPERTY(SessionNotifier* session READ session CONSTANT)
+    Q_PROPERTY(VpnNotifier* vpn READ vpn CONSTANT)
+    Q_PROPERTY(LocaleController* locale READ locale CONSTANT)
     Q_PROPERTY(AppRouter* router READ router CONSTANT)
     Q_PROPERTY(UpdateNotifier* update READ update CONSTANT)
     Q_PROPERTY(ActiveLocalizations* l10n READ l10n CONSTANT)
     Q_PROPERTY(LinksAdaptor* links READ links CONSTANT)
+    // The server locations and the app's version text ("1.0.3 (7)"); reading one starts its
+    // fetch. The account's devices are watched through DevicesWatch, which lets them go.
+    Q_PROPERTY(AsyncValueBase* servers READ servers CONSTANT)
+    Q_PROPERTY(AsyncValueBase* appVersion READ appVersion CONSTANT)
+    // The snack bar's messages, shown by the root view.
     Q_PROPERTY(SnackBarMessages* snackBar READ snackBar CONSTANT)
 
 public:
@@ -40,12 +51,19 @@ public:
     void attachTo(QQmlEngine& engine);
     // The singleton's factory, called by the engine on first use.
     static AppScope* create(QQmlEngine* engine, QJSEngine* scriptEngine);
-    // The scope of the engine that made `qmlObject`; null for an object made outside QML.
-    static AppScope* of(const QObject* qmlObject);
+    // The scope attached to `engine`, for the view elements that act on the app; none when
+    // the engine has none.
+    static AppScope* of(QQmlEngine* engine);
 
     SessionNotifier* session() const;
+    VpnNotifier* vpn() const;
+    LocaleController* locale() const;
     AppRouter* router() const;
     UpdateNotifier* update() const;
+    AsyncValueBase* servers() const;
+    AsyncValueBase* appVersion() const;
+    std::shared_ptr<AsyncValue<DevicesResponse>> devices() const;
+    BffClient& backend() const;
     ActiveLocalizations* l10n() const { return &l10n_; }
     LinksAdaptor* links() const { return links_.get(); }
     SnackBarMessages* snackBar() const { return snackBar_.get(); }

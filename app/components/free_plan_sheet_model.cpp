@@ -1,5 +1,7 @@
 #include "components/free_plan_sheet_model.h"
 
+#include <QQmlEngine>
+
 #include "app/app_scope.h"
 #include "state/providers.h"
 #include "state/session_notifier.h"
@@ -28,7 +30,7 @@ void FreePlanSheetModel::componentComplete() {
     if (clock_) {
         return;
     }
-    if (AppScope* scope = AppScope::of(this)) {
+    if (AppScope* scope = AppScope::of(qmlEngine(this))) {
         setDependencies(scope->providers().clock(), scope->providers().session());
     }
 }

@@ -59,7 +59,7 @@ void UpdateCardModel::setNotifier(UpdateNotifier* notifier) {
     notifier_ = notifier;
     if (notifier_) {
         notifierConnection_ =
-            connect(notifier_, &UpdateNotifier::changed, this, &UpdateCardModel::recompute);
+            connect(notifier_, &UpdateNotifier::stateChanged, this, &UpdateCardModel::recompute);
     }
     emit notifierChanged();
     recompute();

@@ -1,6 +1,7 @@
 #include "core/config.h"
 
 #include "config_defaults.h"
+#include "vpn/windows_pipe.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ AppConfig AppConfig::builtIn() {
         .bffBaseUrl = QUrl(QStringLiteral(ZEMORA_DEFAULT_BFF_BASE_URL)),
         .ipEchoUrl = QUrl(QStringLiteral(ZEMORA_DEFAULT_IP_ECHO_URL)),
         .telegramChannelUrl = QUrl(QStringLiteral(ZEMORA_DEFAULT_TELEGRAM_CHANNEL_URL)),
+        .servicePipeName = QString::fromStdString(zemora::defaultServicePipeName()),
     };
 }
 
@@ -37,5 +39,9 @@ AppConfig AppConfig::load(const QProcessEnvironment& environment) {
     AppConfig config = builtIn();
     config.bffBaseUrl = overrideOrDefault(environment, bffBaseUrlVariable, config.bffBaseUrl);
     config.ipEchoUrl = overrideOrDefault(environment, ipEchoUrlVariable, config.ipEchoUrl);
+    const QString pipe = environment.value(QString::fromLatin1(servicePipeVariable)).trimmed();
+    if (!pipe.isEmpty()) {
+        config.servicePipeName = pipe;
+    }
     return config;
 }

@@ -4,9 +4,9 @@
 #include <QUrl>
 #include <stdexcept>
 
-// The app's build-time settings. The backend origin and the IP-echo address may be
-// overridden at start through the environment, for development and tests; nothing else
-// is configurable.
+// The app's build-time settings. The backend origin, the IP-echo address and the service's
+// channel may be overridden at start through the environment, for development and tests;
+// nothing else is configurable.
 class AppConfig {
 public:
     // Origin of the backend API; the website lives on the same origin.
@@ -14,9 +14,12 @@ public:
     // Public service that answers a GET with the caller's address as plain text.
     QUrl ipEchoUrl;
     QUrl telegramChannelUrl;
+    // The service's control channel: its pipe on Windows, its socket on Linux.
+    QString servicePipeName;
 
     static constexpr const char* bffBaseUrlVariable = "ZEMORA_BFF_BASE_URL";
     static constexpr const char* ipEchoUrlVariable = "ZEMORA_IP_ECHO_URL";
+    static constexpr const char* servicePipeVariable = "ZEMORA_PIPE";
 
     // The values compiled into this build.
     static AppConfig builtIn();

@@ -48,12 +48,12 @@ FormattedEdit GroupedInputFormatter::formatEditUpdate(const QString& oldValue,
     return edit;
 }
 
-bool GroupedInputFormatter::_isDigit(QChar unit) {
+bool GroupedInputFormatter::isDigit(QChar unit) {
     return unit.unicode() >= u'0' && unit.unicode() <= u'9';
 }
 
-bool GroupedInputFormatter::_isAlnum(QChar unit) {
-    if (_isDigit(unit)) {
+bool GroupedInputFormatter::isAlnum(QChar unit) {
+    if (isDigit(unit)) {
         return true;
     }
     const char16_t first = upperCaseOf(unit).front().unicode();
@@ -61,9 +61,9 @@ bool GroupedInputFormatter::_isAlnum(QChar unit) {
 }
 
 GroupedInputFormatter accountNumberInputFormatter() {
-    return GroupedInputFormatter(&GroupedInputFormatter::_isDigit, 16, QStringLiteral(" "), false);
+    return GroupedInputFormatter(&GroupedInputFormatter::isDigit, 16, QStringLiteral(" "), false);
 }
 
 GroupedInputFormatter redeemCodeInputFormatter() {
-    return GroupedInputFormatter(&GroupedInputFormatter::_isAlnum, 16, QStringLiteral("-"), true);
+    return GroupedInputFormatter(&GroupedInputFormatter::isAlnum, 16, QStringLiteral("-"), true);
 }

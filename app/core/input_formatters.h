@@ -36,10 +36,10 @@ public:
     FormattedEdit formatEditUpdate(const QString& oldValue, const QString& newValue) const;
 
     // An ASCII digit.
-    static bool _isDigit(QChar unit);
+    static bool isDigit(QChar unit);
     // An ASCII digit, or a code unit whose upper-case form begins with an ASCII capital
     // (ASCII lower case, and letters such as "ı" that upper-case to one).
-    static bool _isAlnum(QChar unit);
+    static bool isAlnum(QChar unit);
 
     Allow allow() const { return allow_; }
     int maximumLength() const { return maximumLength_; }

@@ -53,6 +53,16 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString updateInstalling READ updateInstalling CONSTANT)
     Q_PROPERTY(QString updateFailed READ updateFailed CONSTANT)
 
+    // Failures of the account operations, shown under a field or in a snack bar.
+    Q_PROPERTY(QString invalidAccountNumber READ invalidAccountNumber CONSTANT)
+    Q_PROPERTY(QString codeExpired READ codeExpired CONSTANT)
+    Q_PROPERTY(QString tooManyAttempts READ tooManyAttempts CONSTANT)
+    Q_PROPERTY(QString redeemInvalidCode READ redeemInvalidCode CONSTANT)
+    Q_PROPERTY(QString redeemAlreadyUsed READ redeemAlreadyUsed CONSTANT)
+    Q_PROPERTY(QString accountDisabled READ accountDisabled CONSTANT)
+    Q_PROPERTY(QString freePlanUnavailable READ freePlanUnavailable CONSTANT)
+    Q_PROPERTY(QString freePlanStartFailed READ freePlanStartFailed CONSTANT)
+
     // Account screen.
     Q_PROPERTY(QString accountNumberCaption READ accountNumberCaption CONSTANT)
     Q_PROPERTY(QString showNumber READ showNumber CONSTANT)
@@ -175,6 +185,21 @@ public:
     virtual QString updateFailed() const = 0;
     // `duration` is already written out ("59 s", "2 h"), the same in both languages.
     Q_INVOKABLE virtual QString updateTimeLeft(const QString& duration) const = 0;
+
+    // Failures of the account operations. The wait texts differ between a request that
+    // was refused for now and a code that may not be asked for again yet; a wrong code
+    // below one attempt left asks for a new one.
+    Q_INVOKABLE virtual QString waitAndRetry(int seconds) const = 0;
+    Q_INVOKABLE virtual QString waitBeforeNewCode(int seconds) const = 0;
+    virtual QString invalidAccountNumber() const = 0;
+    Q_INVOKABLE virtual QString wrongCode(int attemptsLeft) const = 0;
+    virtual QString codeExpired() const = 0;
+    virtual QString tooManyAttempts() const = 0;
+    virtual QString redeemInvalidCode() const = 0;
+    virtual QString redeemAlreadyUsed() const = 0;
+    virtual QString accountDisabled() const = 0;
+    virtual QString freePlanUnavailable() const = 0;
+    virtual QString freePlanStartFailed() const = 0;
 
     // Account screen.
     virtual QString accountNumberCaption() const = 0;

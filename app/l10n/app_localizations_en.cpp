@@ -100,6 +100,55 @@ QString AppLocalizationsEn::updateTimeLeft(const QString& duration) const {
     return duration + QStringLiteral(" left");
 }
 
+// Failures of the account operations.
+
+QString AppLocalizationsEn::waitAndRetry(int seconds) const {
+    return QStringLiteral("Wait ") + QString::number(seconds) + QStringLiteral("s and try again.");
+}
+
+QString AppLocalizationsEn::waitBeforeNewCode(int seconds) const {
+    return QStringLiteral("Wait ") + QString::number(seconds) +
+           QStringLiteral("s before requesting another code.");
+}
+
+QString AppLocalizationsEn::invalidAccountNumber() const {
+    return QStringLiteral("Invalid account number");
+}
+
+QString AppLocalizationsEn::wrongCode(int attemptsLeft) const {
+    return attemptsLeft < 1
+               ? QStringLiteral("Wrong code. Request a new one if the problem persists.")
+               : plural(attemptsLeft, u"Wrong code. 1 attempt left.",
+                        u"Wrong code. %1 attempts left.");
+}
+
+QString AppLocalizationsEn::codeExpired() const {
+    return QStringLiteral("The code expired. Request a new one.");
+}
+
+QString AppLocalizationsEn::tooManyAttempts() const {
+    return QStringLiteral("Too many attempts. Request a new code.");
+}
+
+QString AppLocalizationsEn::redeemInvalidCode() const {
+    return QStringLiteral("Invalid code. Check it was typed correctly.");
+}
+
+QString AppLocalizationsEn::redeemAlreadyUsed() const {
+    return QStringLiteral("This code was already redeemed.");
+}
+
+QString AppLocalizationsEn::accountDisabled() const {
+    return QStringLiteral("Your account is disabled. Write to us.");
+}
+
+QString AppLocalizationsEn::freePlanUnavailable() const {
+    return QStringLiteral("The free plan isn't available right now.");
+}
+
+QString AppLocalizationsEn::freePlanStartFailed() const {
+    return QStringLiteral("Couldn't start the free plan. Try again.");
+
 // Account screen.
 
 QString AppLocalizationsEn::accountNumberCaption() const {

@@ -104,6 +104,56 @@ QString AppLocalizationsEs::updateTimeLeft(const QString& duration) const {
     return QStringLiteral("Faltan ") + duration;
 }
 
+// Failures of the account operations.
+
+QString AppLocalizationsEs::waitAndRetry(int seconds) const {
+    return QStringLiteral("Espera ") + QString::number(seconds) +
+           QStringLiteral(" s e inténtalo de nuevo.");
+}
+
+QString AppLocalizationsEs::waitBeforeNewCode(int seconds) const {
+    return QStringLiteral("Espera ") + QString::number(seconds) +
+           QStringLiteral(" s antes de pedir otro código.");
+}
+
+QString AppLocalizationsEs::invalidAccountNumber() const {
+    return QStringLiteral("Número de cuenta no válido");
+}
+
+QString AppLocalizationsEs::wrongCode(int attemptsLeft) const {
+    return attemptsLeft < 1
+               ? QStringLiteral("Código incorrecto. Pide uno nuevo si el problema sigue.")
+               : plural(attemptsLeft, u"Código incorrecto. Te queda 1 intento.",
+                        u"Código incorrecto. Te quedan %1 intentos.");
+}
+
+QString AppLocalizationsEs::codeExpired() const {
+    return QStringLiteral("El código expiró. Pide uno nuevo.");
+}
+
+QString AppLocalizationsEs::tooManyAttempts() const {
+    return QStringLiteral("Demasiados intentos. Pide un código nuevo.");
+}
+
+QString AppLocalizationsEs::redeemInvalidCode() const {
+    return QStringLiteral("Código no válido. Revisa que esté bien escrito.");
+}
+
+QString AppLocalizationsEs::redeemAlreadyUsed() const {
+    return QStringLiteral("Este código ya fue canjeado.");
+}
+
+QString AppLocalizationsEs::accountDisabled() const {
+    return QStringLiteral("Tu cuenta está deshabilitada. Escríbenos.");
+}
+
+QString AppLocalizationsEs::freePlanUnavailable() const {
+    return QStringLiteral("El plan gratis no está disponible por ahora.");
+}
+
+QString AppLocalizationsEs::freePlanStartFailed() const {
+    return QStringLiteral("No se pudo iniciar el plan gratis. Inténtalo de nuevo.");
+
 // Account screen.
 
 QString AppLocalizationsEs::accountNumberCaption() const {

@@ -43,6 +43,19 @@ public:
     QString updateFailed() const override;
     QString updateTimeLeft(const QString& duration) const override;
 
+    // Failures of the account operations.
+    QString waitAndRetry(int seconds) const override;
+    QString waitBeforeNewCode(int seconds) const override;
+    QString invalidAccountNumber() const override;
+    QString wrongCode(int attemptsLeft) const override;
+    QString codeExpired() const override;
+    QString tooManyAttempts() const override;
+    QString redeemInvalidCode() const override;
+    QString redeemAlreadyUsed() const override;
+    QString accountDisabled() const override;
+    QString freePlanUnavailable() const override;
+    QString freePlanStartFailed() const override;
+
     // Account screen.
     QString accountNumberCaption() const override;
     QString showNumber() const override;

@@ -65,7 +65,7 @@ bool AppRouter::pop() {
 }
 
 void AppRouter::refresh() {
-    ++refreshCount_;
+    emit refreshed();
     const std::optional<Entry> resolved = resolve(stack_.last());
     if (resolved && resolved->location != location()) {
         stack_ = {*resolved};

@@ -49,7 +49,6 @@ public:
     int depth() const { return int(stack_.size()); }
     const QList<Entry>& stack() const { return stack_; }
     // How many times the session has changed since the router was made.
-    int refreshCount() const { return refreshCount_; }
 
     // Replaces the whole stack. False when the location is unknown or its redirects loop;
     // the stack is then left as it was.
@@ -64,6 +63,8 @@ public:
 
 signals:
     void navigated(AppRouter::Change change);
+    // A new session state was looked at, whether or not the location changed.
+    void refreshed();
 
 private:
     // The location a navigation ends at after its redirects; none when it cannot be shown.
@@ -72,5 +73,4 @@ private:
     SessionReader session_;
     Redirect redirect_;
     QList<Entry> stack_;
-    int refreshCount_ = 0;
 };

@@ -35,7 +35,7 @@ Page {
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
             padding: 0
-            visible: !splash.session.hasStorageError
+            visible: !splash.session.state.hasStorageError
             running: visible
             Accessible.name: "loading"
         }
@@ -44,8 +44,8 @@ Page {
             Layout.fillWidth: true
             Layout.leftMargin: 32
             Layout.rightMargin: 32
-            visible: splash.session.hasStorageError
-            errorText: splash.session.storageError
+            visible: splash.session.state.hasStorageError
+            errorText: splash.session.state.storageError
             texts: splash.texts
             onRetry: splash.session.retryBootstrapInBackground()
         }

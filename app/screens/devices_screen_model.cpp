@@ -1,14 +1,15 @@
 #include "screens/devices_screen_model.h"
 
+#include <QQmlEngine>
+
 #include "api/bff_client.h"
 #include "app/app_scope.h"
-#include "state/providers.h"
 
 DevicesScreenModel::DevicesScreenModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void DevicesScreenModel::componentComplete() {
-    if (AppScope* scope = AppScope::of(this)) {
-        setHasDeviceId(scope->providers().bffClient().deviceId().has_value());
+    if (AppScope* scope = AppScope::of(qmlEngine(this))) {
+        setHasDeviceId(scope->backend().deviceId().has_value());
     }
 }
 

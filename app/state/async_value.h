@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -13,14 +15,20 @@
 #include <stdexcept>
 
 #include "core/clock.h"
+#include "state/qml_value.h"
 
 // The part of an asynchronous value that views watch: whether it is loading and whether it
 // failed. The retry policy is the same for every value.
 class AsyncValueBase : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the app's providers")
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool hasValue READ hasValue NOTIFY changed)
+    // The value as QML reads it (see toQmlValue); undefined while there is none.
+    Q_PROPERTY(QVariant value READ qmlValue NOTIFY changed)
 
 public:
     static constexpr int maxRetries = 10;
@@ -36,6 +44,15 @@ public:
     bool hasError() const { return error_ != nullptr; }
     std::exception_ptr error() const { return error_; }
     QString errorText() const;
+    virtual bool hasValue() const = 0;
+    virtual QVariant qmlValue() const = 0;
+
+    // Starts the computation the first time it is read; later reads change nothing.
+    virtual void watch() = 0;
+    // Computes the value again at once, abandoning a computation or a retry under way.
+    Q_INVOKABLE virtual void invalidate() = 0;
+    // The views' "Retry": the same as invalidate.
+    Q_INVOKABLE void retry() { invalidate(); }
 
 signals:
     void changed();
@@ -59,16 +76,16 @@ public:
     AsyncValue(Compute compute, Clock& clock, QObject* parent = nullptr)
         : AsyncValueBase(parent), compute_(std::move(compute)), clock_(clock) {}
 
-    // Starts the computation the first time it is read; later reads change nothing.
-    void watch() {
+    void watch() override {
         if (!started_) {
             invalidate();
         }
     }
     const std::optional<T>& value() const { return value_; }
+    bool hasValue() const override { return value_.has_value(); }
+    QVariant qmlValue() const override { return value_ ? toQmlValue(*value_) : QVariant(); }
 
-    // Computes the value again at once, abandoning a computation or a retry under way.
-    void invalidate() {
+    void invalidate() override {
         started_ = true;
         run(++generation_);
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <span>
 
 // Holds a downloaded installer open from before its digest is computed until it has been
@@ -26,7 +27,7 @@ public:
     void makeExecutableForOwner();
 
 private:
-    // A file descriptor on POSIX, a HANDLE on Windows.
-    void* handle_ = nullptr;
-    int fd_ = -1;
+    // The open file: a descriptor on POSIX, a HANDLE on Windows; each source defines it.
+    struct OpenFile;
+    std::unique_ptr<OpenFile> file_;
 };

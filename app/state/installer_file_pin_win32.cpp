@@ -11,11 +11,16 @@ namespace {
     throw std::system_error(static_cast<int>(error), std::system_category(), what);
 }
 
-HANDLE asHandle(void* handle) {
-    return static_cast<HANDLE>(handle);
-}
-
 }  // namespace
+
+struct InstallerFilePin::OpenFile {
+    explicit OpenFile(HANDLE file) : handle(file) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() { ::CloseHandle(handle); }
+
+    const HANDLE handle;
+};
 
 InstallerFilePin::InstallerFilePin(const std::filesystem::path& path) {
     // Read sharing only: until this handle is closed nobody may open the file for writing or
@@ -40,21 +45,17 @@ InstallerFilePin::InstallerFilePin(const std::filesystem::path& path) {
         ::CloseHandle(file);
         fail(ERROR_ACCESS_DENIED, "the installer " + path.string() + " is not a plain file");
     }
-    handle_ = file;
+    file_ = std::make_unique<OpenFile>(file);
 }
 
-InstallerFilePin::~InstallerFilePin() {
-    if (handle_ != nullptr) {
-        ::CloseHandle(asHandle(handle_));
-    }
-}
+InstallerFilePin::~InstallerFilePin() = default;
 
 std::size_t InstallerFilePin::read(std::span<char> buffer) {
     // ReadFile takes at most a DWORD's worth at a time.
     const DWORD wanted =
         buffer.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(buffer.size());
     DWORD count = 0;
-    if (!::ReadFile(asHandle(handle_), buffer.data(), wanted, &count, nullptr)) {
+    if (!::ReadFile(file_->handle, buffer.data(), wanted, &count, nullptr)) {
         fail(::GetLastError(), "reading the installer");
     }
     return count;

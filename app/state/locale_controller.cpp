@@ -6,7 +6,17 @@
 
 LocaleController::LocaleController(SecureStore& store, QObject* parent)
     : QObject(parent), store_(store) {
-    _load();
+    background_.own(_load());
+}
+
+void LocaleController::setLanguage(const QString& languageCode) {
+    background_.own([](LocaleController* self, std::optional<QString> code) -> QCoro::Task<> {
+        try {
+            co_await self->set(std::move(code));
+        } catch (...) {
+            // The choice was published; only storing it failed.
+        }
+    }(this, languageCode.isEmpty() ? std::nullopt : std::optional<QString>(languageCode)));
 }
 
 QCoro::Task<> LocaleController::_load() {

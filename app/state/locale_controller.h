@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
 #include <QObject>
 #include <QString>
 #include <optional>
+
+#include "state/background_work.h"
 
 class SecureStore;
 
@@ -12,6 +15,8 @@ class SecureStore;
 // language. Kept in the secure store as the bare code.
 class LocaleController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the app's providers")
     // Empty when the system language applies.
     Q_PROPERTY(QString languageCode READ languageCode NOTIFY localeChanged)
 
@@ -28,6 +33,11 @@ public:
     // Publishes the choice at once, then stores it (none deletes the key). A failure of the
     // store passes on; the published choice stays.
     QCoro::Task<> set(std::optional<QString> languageCode);
+    // For the views: "en", "es", or empty for the system language. Kept by the holder; a
+    // failure to store the choice is swallowed, and the choice holds for this run.
+    Q_INVOKABLE void setLanguage(const QString& languageCode);
+    // Ends once the work the holder keeps has ended.
+    QCoro::Task<> settled() { return background_.settled(); }
 
 signals:
     void localeChanged();
@@ -41,4 +51,5 @@ private:
     // A choice made while the stored one was still being read wins over it.
     bool chosenDuringLoad_ = false;
     bool loaded_ = false;
+    BackgroundWork background_;
 };

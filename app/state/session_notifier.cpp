@@ -40,8 +40,8 @@ bool tokenRejected(std::exception_ptr failure) {
 }  // namespace
 
 SessionNotifier::SessionNotifier(BffClient& client, VpnAccess vpn, QObject* parent)
-    : QObject(parent), _client(client), vpn_(std::move(vpn)) {
-    own(_bootstrap());
+    : QObject(parent), client_(client), vpn_(std::move(vpn)) {
+    background_.own(_bootstrap());
 }
 
 SessionNotifier::~SessionNotifier() = default;
@@ -50,7 +50,7 @@ QCoro::Task<> SessionNotifier::_bootstrap() {
     const QPointer<SessionNotifier> self(this);
     std::exception_ptr loadFailure;
     try {
-        co_await _client.loadToken();
+        co_await client_.loadToken();
     } catch (...) {
         loadFailure = std::current_exception();
     }
@@ -61,7 +61,7 @@ QCoro::Task<> SessionNotifier::_bootstrap() {
         publishStorageError(storageErrorText(loadFailure));
         co_return;
     }
-    if (!_client.token()) {
+    if (!client_.token()) {
         setState(SessionState::signedOut());
         co_return;
     }
@@ -69,7 +69,7 @@ QCoro::Task<> SessionNotifier::_bootstrap() {
     std::optional<Me> me;
     std::exception_ptr meFailure;
     try {
-        me = co_await _client.me();
+        me = co_await client_.me();
     } catch (...) {
         meFailure = std::current_exception();
     }
@@ -77,13 +77,13 @@ QCoro::Task<> SessionNotifier::_bootstrap() {
         co_return;
     }
     if (me) {
-        publishSignedIn(me, _client.accountNumber());
+        publishSignedIn(me, client_.accountNumber());
         _ensureDeviceRegistered();
         co_return;
     }
     if (!tokenRejected(meFailure)) {
         // No connection, a time-out or another status: open signed in, without the status.
-        publishSignedIn(std::nullopt, _client.accountNumber());
+        publishSignedIn(std::nullopt, client_.accountNumber());
         co_return;
     }
 
@@ -92,7 +92,7 @@ QCoro::Task<> SessionNotifier::_bootstrap() {
         co_return;
     }
     try {
-        co_await _client.clearIdentity();
+        co_await client_.clearIdentity();
     } catch (...) {
         // The user is signed out either way; a store that failed here fails the next start
         // with its own text.
@@ -104,7 +104,7 @@ QCoro::Task<> SessionNotifier::_bootstrap() {
 }
 
 QCoro::Task<bool> SessionNotifier::_renewWithStoredNumber() {
-    const std::optional<QString> number = _client.accountNumber();
+    const std::optional<QString> number = client_.accountNumber();
     if (!number) {
         co_return false;
     }
@@ -112,7 +112,7 @@ QCoro::Task<bool> SessionNotifier::_renewWithStoredNumber() {
     std::optional<Me> me;
     bool numberRejected = false;
     try {
-        me = co_await _client.loginAccount(*number);
+        me = co_await client_.loginAccount(*number);
     } catch (const InvalidAccountNumberException&) {
         numberRejected = true;
     } catch (...) {
@@ -133,7 +133,7 @@ QCoro::Task<bool> SessionNotifier::_renewWithStoredNumber() {
 }
 
 void SessionNotifier::_ensureDeviceRegistered(bool afterLogin) {
-    if (_registering) {
+    if (registering_) {
         return;
     }
     if (!afterLogin) {
@@ -148,15 +148,15 @@ void SessionNotifier::_ensureDeviceRegistered(bool afterLogin) {
         }
     }
     // Set before the request goes out: this is what drops a second registration.
-    _registering = true;
-    own(_registerDevice());
+    registering_ = true;
+    background_.own(_registerDevice());
 }
 
 QCoro::Task<> SessionNotifier::_registerDevice() {
     const QPointer<SessionNotifier> self(this);
     bool registered = false;
     try {
-        co_await _client.registerDevice();
+        co_await client_.registerDevice();
         registered = true;
     } catch (...) {
         // Limit reached, disabled account, throttling, no connection: the holder tries again
@@ -172,7 +172,7 @@ QCoro::Task<> SessionNotifier::_registerDevice() {
             co_return;
         }
     }
-    _registering = false;
+    registering_ = false;
 }
 
 QCoro::Task<> SessionNotifier::retryBootstrap() {
@@ -181,20 +181,20 @@ QCoro::Task<> SessionNotifier::retryBootstrap() {
 }
 
 QCoro::Task<> SessionNotifier::refresh() {
-    if (!_client.token()) {
+    if (!client_.token()) {
         co_return;
     }
     // A status asked for by one session must not land in another: signing out or in while
     // the request runs makes its answer stale.
-    const std::optional<QString> askedWith = _client.token();
+    const std::optional<QString> askedWith = client_.token();
     const QPointer<SessionNotifier> self(this);
     std::optional<Me> me;
     try {
-        me = co_await _client.me();
+        me = co_await client_.me();
     } catch (...) {
         // The state stays as it was.
     }
-    if (!self || !me || _client.token() != askedWith) {
+    if (!self || !me || client_.token() != askedWith) {
         co_return;
     }
     publishMe(*me, true);
@@ -203,7 +203,7 @@ QCoro::Task<> SessionNotifier::refresh() {
 
 QCoro::Task<AccountCreated> SessionNotifier::createAccount() {
     const QPointer<SessionNotifier> self(this);
-    const AccountCreated created = co_await _client.createAccount();
+    const AccountCreated created = co_await client_.createAccount();
     if (self) {
         publishSignedIn(created.me, created.accountNumber);
         _ensureDeviceRegistered(true);
@@ -213,23 +213,23 @@ QCoro::Task<AccountCreated> SessionNotifier::createAccount() {
 
 QCoro::Task<> SessionNotifier::loginWithNumber(QString number) {
     const QPointer<SessionNotifier> self(this);
-    const Me me = co_await _client.loginAccount(number);
+    const Me me = co_await client_.loginAccount(number);
     if (!self) {
         co_return;
     }
     // The client's copy is the normalised number: digits only.
-    publishSignedIn(me, _client.accountNumber());
+    publishSignedIn(me, client_.accountNumber());
     _ensureDeviceRegistered(true);
 }
 
 QCoro::Task<OtpStart> SessionNotifier::recoveryStart(QString email) {
-    const OtpStart started = co_await _client.recoveryStart(email.trimmed());
+    const OtpStart started = co_await client_.recoveryStart(email.trimmed());
     co_return started;
 }
 
 QCoro::Task<QString> SessionNotifier::recoverAndLogin(QString code, QString requestId) {
     const QPointer<SessionNotifier> self(this);
-    const QString number = co_await _client.recoveryVerify(code, requestId);
+    const QString number = co_await client_.recoveryVerify(code, requestId);
     if (self) {
         co_await loginWithNumber(number);
     }
@@ -237,13 +237,13 @@ QCoro::Task<QString> SessionNotifier::recoverAndLogin(QString code, QString requ
 }
 
 QCoro::Task<OtpStart> SessionNotifier::linkEmailStart(QString email) {
-    const OtpStart started = co_await _client.linkEmailStart(email.trimmed());
+    const OtpStart started = co_await client_.linkEmailStart(email.trimmed());
     co_return started;
 }
 
 QCoro::Task<> SessionNotifier::linkEmailVerify(QString code, QString requestId) {
     const QPointer<SessionNotifier> self(this);
-    co_await _client.linkEmailVerify(code, requestId);
+    co_await client_.linkEmailVerify(code, requestId);
     if (self) {
         // So that `hasRecoveryEmail` shows the link.
         co_await refresh();
@@ -252,7 +252,7 @@ QCoro::Task<> SessionNotifier::linkEmailVerify(QString code, QString requestId) 
 
 QCoro::Task<> SessionNotifier::unlinkEmail() {
     const QPointer<SessionNotifier> self(this);
-    co_await _client.unlinkEmail();
+    co_await client_.unlinkEmail();
     if (self) {
         co_await refresh();
     }
@@ -266,11 +266,11 @@ QCoro::Task<> SessionNotifier::deleteAccount() {
     }
     // A failed deletion passes on here, before the identity is touched: the user stays
     // signed in.
-    co_await _client.deleteAccount();
+    co_await client_.deleteAccount();
     if (!self) {
         co_return;
     }
-    co_await _client.clearIdentity();
+    co_await client_.clearIdentity();
     if (self) {
         setState(SessionState::signedOut());
     }
@@ -283,20 +283,20 @@ QCoro::Task<> SessionNotifier::signOut() {
         co_return;
     }
     // The device id stays: signing in again reuses this installation's slot.
-    co_await _client.clearIdentity();
+    co_await client_.clearIdentity();
     if (self) {
         setState(SessionState::signedOut());
     }
 }
 
 QCoro::Task<FreePlanStart> SessionNotifier::startFreePlan() {
-    const FreePlanStart started = co_await _client.startFreePlan();
+    const FreePlanStart started = co_await client_.startFreePlan();
     co_return started;
 }
 
 QCoro::Task<RedeemOutcome> SessionNotifier::redeem(QString code) {
     const QPointer<SessionNotifier> self(this);
-    const RedeemOutcome outcome = co_await _client.redeem(code.trimmed());
+    const RedeemOutcome outcome = co_await client_.redeem(code.trimmed());
     if (self) {
         publishMe(outcome.me, false);
     }
@@ -304,38 +304,19 @@ QCoro::Task<RedeemOutcome> SessionNotifier::redeem(QString code) {
 }
 
 void SessionNotifier::retryBootstrapInBackground() {
-    own(retryBootstrap());
+    background_.own(retryBootstrap());
 }
 
 void SessionNotifier::refreshInBackground() {
-    own(refresh());
+    background_.own(refresh());
 }
 
 QCoro::Task<> SessionNotifier::settled() {
-    const QPointer<SessionNotifier> self(this);
-    while (self) {
-        std::erase_if(background_, [](const QCoro::Task<>& task) { return task.isReady(); });
-        if (background_.empty()) {
-            co_return;
-        }
-        // The kept tasks swallow their failures, so awaiting one never throws.
-        co_await background_.front();
-    }
-}
-
-void SessionNotifier::own(QCoro::Task<> task) {
-    std::erase_if(background_, [](const QCoro::Task<>& kept) { return kept.isReady(); });
-    if (!task.isReady()) {
-        background_.push_back(std::move(task));
-    }
+    return background_.settled();
 }
 
 void SessionNotifier::setState(const SessionState& state) {
-    if (state == state_) {
-        return;
-    }
-    state_ = state;
-    emit stateChanged(state_);
+    replaceState(state_, state, [this] { emit stateChanged(state_); });
 }
 
 void SessionNotifier::publishSignedIn(const std::optional<Me>& me,

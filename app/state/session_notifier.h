@@ -7,10 +7,10 @@
 #include <QString>
 #include <functional>
 #include <optional>
-#include <vector>
 
 #include "api/account_models.h"
 #include "api/service_models.h"
+#include "state/background_work.h"
 #include "state/session_state.h"
 
 class BffClient;
@@ -28,11 +28,7 @@ class SessionNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the app's providers")
-    Q_PROPERTY(bool bootstrapping READ bootstrapping NOTIFY stateChanged)
-    Q_PROPERTY(bool authenticated READ authenticated NOTIFY stateChanged)
-    Q_PROPERTY(QString accountNumber READ accountNumber NOTIFY stateChanged)
-    Q_PROPERTY(QString storageError READ storageError NOTIFY stateChanged)
-    Q_PROPERTY(bool hasStorageError READ hasStorageError NOTIFY stateChanged)
+    Q_PROPERTY(SessionState state READ state NOTIFY stateChanged)
 
 public:
     // Reaches the VPN holder only when it is needed (signing out, deleting the account), so
@@ -44,14 +40,6 @@ public:
     ~SessionNotifier() override;
 
     const SessionState& state() const { return state_; }
-
-    bool bootstrapping() const { return state_.bootstrapping; }
-    bool authenticated() const { return state_.authenticated; }
-    // Empty when none.
-    QString accountNumber() const { return state_.accountNumber.value_or(QString()); }
-    // Empty when none.
-    QString storageError() const { return state_.storageError.value_or(QString()); }
-    bool hasStorageError() const { return state_.storageError.has_value(); }
 
     // Back to the start record, then the whole start-up check again.
     QCoro::Task<> retryBootstrap();
@@ -91,8 +79,6 @@ private:
     QCoro::Task<> _registerDevice();
     QCoro::Task<> _refreshQuietly();
 
-    // Keeps `task` until it has ended, so that the background work has an owner.
-    void own(QCoro::Task<> task);
     // Kept out of the coroutines: GCC 12 destroys the members of an aggregate initialised
     // inside a coroutine body twice.
     void setState(const SessionState& state);
@@ -102,9 +88,9 @@ private:
     void publishMe(const Me& me, bool confirmsSession);
     void publishStorageError(const QString& text);
 
-    BffClient& _client;
+    BffClient& client_;
     VpnAccess vpn_;
     SessionState state_ = SessionState::start();
-    bool _registering = false;
-    std::vector<QCoro::Task<>> background_;
+    bool registering_ = false;
+    BackgroundWork background_;
 };

@@ -48,7 +48,7 @@ UpdateNotifier::UpdateNotifier(BffClient& client, QString appBuildNumber, Clock&
                                InstallerHost& host, VpnAccess vpn, QString temporaryDirectory,
                                QObject* parent)
     : QObject(parent),
-      _client(client),
+      client_(client),
       appBuildNumber_(std::move(appBuildNumber)),
       clock_(clock),
       host_(host),
@@ -82,7 +82,7 @@ QCoro::Task<> UpdateNotifier::check() {
     const QPointer<UpdateNotifier> self(this);
     std::optional<AppUpdateInfo> update;
     try {
-        update = co_await _client.latestAppUpdate(updatePlatform(), std::nullopt,
+        update = co_await client_.latestAppUpdate(updatePlatform(), std::nullopt,
                                                   QStringLiteral("x86_64"));
     } catch (...) {
         // A failed check is silent: there is simply nothing to offer.
@@ -132,7 +132,7 @@ QCoro::Task<> UpdateNotifier::downloadAndInstall() {
     QString path;
     try {
         path = destinationFor(temporaryDirectory_, info.buildNumber);
-        co_await _client.downloadAppUpdate(info.apkPath, path, _progressReceiver(generation));
+        co_await client_.downloadAppUpdate(info.apkPath, path, _progressReceiver(generation));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -192,7 +192,7 @@ std::function<void(qint64, qint64)> UpdateNotifier::_progressReceiver(std::uint6
     // behind by a dismissal and a newer one reports nothing.
     return [self = QPointer<UpdateNotifier>(this), generation](qint64 received, qint64 total) {
         if (self && generation == self->downloadGeneration_) {
-            self->_onDownloadProgress(received, total);
+            self->onDownloadProgress(received, total);
         }
     };
 }
@@ -216,10 +216,11 @@ bool UpdateNotifier::_verify(const QString& path, const AppUpdateInfo& expected)
     verifiedPin_ = std::move(pin);
     verifiedInstaller_ = path;
     verifiedFor_ = expected;
+    emit installerVerified(path);
     return true;
 }
 
-void UpdateNotifier::_onDownloadProgress(qint64 received, qint64 total) {
+void UpdateNotifier::onDownloadProgress(qint64 received, qint64 total) {
     if (total <= 0 || state_.phase != UpdatePhase::downloading) {
         return;
     }
@@ -294,20 +295,19 @@ void UpdateNotifier::dismiss() {
 }
 
 void UpdateNotifier::checkInBackground() {
-    check();
+    background_.own(check());
 }
 
 void UpdateNotifier::downloadAndInstallInBackground() {
-    downloadAndInstall();
+    background_.own(downloadAndInstall());
+}
+
+QCoro::Task<> UpdateNotifier::settled() {
+    return background_.settled();
 }
 
 void UpdateNotifier::_setState(const UpdateUiState& state) {
-    if (state == state_) {
-        return;
-    }
-    state_ = state;
-    emit stateChanged(state_);
-    emit changed();
+    replaceState(state_, state, [this] { emit stateChanged(state_); });
 }
 
 void UpdateNotifier::_change(const UpdateUiStateChange& change) {

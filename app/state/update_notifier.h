@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "state/background_work.h"
 #include "state/update_ui_state.h"
 
 class BffClient;
@@ -35,18 +36,7 @@ class UpdateNotifier : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the app's providers")
-    // An UpdatePhase as its number: none 0, available 1, downloading 2, readyToInstall 3,
-    // installing 4, failed 5.
-    Q_PROPERTY(int phase READ phase NOTIFY changed)
-    // The offered version's name; empty without an offer.
-    Q_PROPERTY(QString version READ version NOTIFY changed)
-    Q_PROPERTY(double progress READ progress NOTIFY changed)
-    Q_PROPERTY(qint64 receivedBytes READ receivedBytes NOTIFY changed)
-    Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY changed)
-    Q_PROPERTY(double bytesPerSecond READ bytesPerSecond NOTIFY changed)
-    Q_PROPERTY(bool mandatory READ mandatory NOTIFY changed)
-    // Empty when there is none.
-    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(UpdateUiState state READ state NOTIFY stateChanged)
 
 public:
     // The least time between two progress reports taken; the last report is always taken.
@@ -66,17 +56,6 @@ public:
     ~UpdateNotifier() override;
 
     const UpdateUiState& state() const { return state_; }
-    // The verified installer, once there is one.
-    const std::optional<QString>& verifiedInstaller() const { return verifiedInstaller_; }
-
-    int phase() const { return int(state_.phase); }
-    QString version() const { return state_.info ? state_.info->version : QString(); }
-    double progress() const { return state_.progress; }
-    qint64 receivedBytes() const { return state_.receivedBytes; }
-    qint64 totalBytes() const { return state_.totalBytes; }
-    double bytesPerSecond() const { return state_.bytesPerSecond; }
-    bool mandatory() const { return state_.mandatory; }
-    QString error() const { return state_.error.value_or(QString()); }
 
     // Offers the latest build when it is newer than this one; only while nothing is offered.
     QCoro::Task<> check();
@@ -85,14 +64,16 @@ public:
     // Hides an offer that is not mandatory; a verified installer stays.
     Q_INVOKABLE void dismiss();
 
-    // For the views: the same, started and left to run. Every step checks that the holder
-    // still exists after each wait, so the holder may go while they run.
+    // For the views: the same, kept by the holder instead of awaited. Every step checks that
+    // the holder still exists after each wait, so the holder may go while they run.
     Q_INVOKABLE void checkInBackground();
     Q_INVOKABLE void downloadAndInstallInBackground();
+    // Ends once the work the holder keeps has ended.
+    QCoro::Task<> settled();
 
     // The download's progress: bytes received so far and the expected total (0 or less when
     // the size was not reported).
-    void _onDownloadProgress(qint64 received, qint64 total);
+    void onDownloadProgress(qint64 received, qint64 total);
 
     // The installer's command line: silent, no restart, start the app again afterwards.
     static QStringList installerArguments();
@@ -101,8 +82,8 @@ public:
 
 signals:
     void stateChanged(const UpdateUiState& state);
-    // Every property's change signal.
-    void changed();
+    // A downloaded installer passed the digest check and is held unchanged at `path`.
+    void installerVerified(const QString& path);
 
 private:
     QCoro::Task<> _install();
@@ -122,7 +103,7 @@ private:
     void _fail(const QString& error);
     void _installerExited(int exitCode);
 
-    BffClient& _client;
+    BffClient& client_;
     QString appBuildNumber_;
     Clock& clock_;
     InstallerHost& host_;
@@ -142,4 +123,5 @@ private:
     std::chrono::milliseconds downloadStart_{0};
     // None until a report is taken, so that the first report always passes.
     std::optional<std::chrono::milliseconds> lastProgressReport_;
+    BackgroundWork background_;
 };

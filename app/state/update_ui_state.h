@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
 
 #include "api/service_models.h"
 
-// Where the app's update stands. The values are also the numbers QML reads as `phase`.
+// Where the app's update stands.
+namespace UpdatePhaseType {
+Q_NAMESPACE
 enum class UpdatePhase {
     // Nothing to offer; the card is hidden.
     none,
@@ -21,6 +24,9 @@ enum class UpdatePhase {
     // The download, the digest check or the start of the installer failed.
     failed,
 };
+Q_ENUM_NS(UpdatePhase)
+}  // namespace UpdatePhaseType
+using UpdatePhaseType::UpdatePhase;
 
 // The phase's name as written in code ("readyToInstall"), for logs and test messages.
 QString updatePhaseName(UpdatePhase phase);
@@ -39,6 +45,20 @@ struct UpdateUiStateChange {
 
 // The update as the card sees it; replaced whole on every change.
 struct UpdateUiState {
+    Q_GADGET
+    Q_PROPERTY(UpdatePhase phase MEMBER phase)
+    // The offered version's name; empty without an offer.
+    Q_PROPERTY(QString version READ version)
+    Q_PROPERTY(double progress MEMBER progress)
+    Q_PROPERTY(qint64 receivedBytes MEMBER receivedBytes)
+    Q_PROPERTY(qint64 totalBytes MEMBER totalBytes)
+    Q_PROPERTY(double bytesPerSecond MEMBER bytesPerSecond)
+    Q_PROPERTY(bool mandatory MEMBER mandatory)
+    Q_PROPERTY(bool hasError READ hasError)
+    // Empty when there is none.
+    Q_PROPERTY(QString error READ errorOrEmpty)
+
+public:
     UpdatePhase phase = UpdatePhase::none;
     // The offered build.
     std::optional<AppUpdateInfo> info = std::nullopt;
@@ -53,6 +73,10 @@ struct UpdateUiState {
     bool mandatory = false;
     // "checksum_mismatch", "installer_failed_<code>", or the text of a failure.
     std::optional<QString> error = std::nullopt;
+
+    QString version() const { return info ? info->version : QString(); }
+    bool hasError() const { return error.has_value(); }
+    QString errorOrEmpty() const { return error.value_or(QString()); }
 
     // A fresh offer of `info`: phase `available`, nothing downloaded. `info` and `mandatory`
     // are set only here; copyWith keeps them.

@@ -21,10 +21,34 @@ QString jsonText(const QJsonValue& value) {
 }  // namespace
 
 VpnNotifier::VpnNotifier(VpnEngine& engine, BffClient& client, SecureStore& store, QObject* parent)
-    : QObject(parent), _engine(engine), _client(client), store_(store) {
+    : QObject(parent), engine_(engine), client_(client), store_(store) {
     // Connected to this object, so the subscription ends when the holder goes.
-    QObject::connect(&_engine, &VpnEngine::statusChanged, this, &VpnNotifier::_onStatus);
-    _restoreSelection();
+    QObject::connect(&engine_, &VpnEngine::statusChanged, this, &VpnNotifier::_onStatus);
+    background_.own(_restoreSelection());
+}
+
+void VpnNotifier::connectInBackground() {
+    background_.own(connect());
+}
+
+void VpnNotifier::disconnectInBackground() {
+    background_.own(disconnect());
+}
+
+void VpnNotifier::selectServerInBackground(const ServerInfo& server) {
+    background_.own(selectServer(server));
+}
+
+void VpnNotifier::selectAutomaticInBackground() {
+    background_.own(selectServer(std::nullopt));
+}
+
+void VpnNotifier::setAdblockInBackground(bool enabled) {
+    background_.own(setAdblock(enabled));
+}
+
+QCoro::Task<> VpnNotifier::settled() {
+    return background_.settled();
 }
 
 QString VpnNotifier::storedServer(const ServerInfo& server) {
@@ -116,33 +140,37 @@ QCoro::Task<> VpnNotifier::connect() {
     // Set before the first wait: this is what turns away repeated taps.
     _change({.stage = VpnStage::connecting, .clearError = true});
 
+    const QPointer<VpnNotifier> self(this);
     std::exception_ptr failure;
     try {
-        std::optional<QJsonObject> config;
+        std::optional<TunnelConfig> config;
         bool unregistered = false;
         try {
-            config = co_await _client.subscription(
+            config = co_await client_.subscription(
                 state_.adblockEnabled,
                 state_.server ? std::optional<QString>(state_.server->id) : std::nullopt);
         } catch (const DeviceNotRegisteredException&) {
             unregistered = true;
         }
         if (unregistered) {
-            co_await _client.registerDevice();
-            config = co_await _client.subscription(
+            co_await client_.registerDevice();
+            config = co_await client_.subscription(
                 state_.adblockEnabled,
                 state_.server ? std::optional<QString>(state_.server->id) : std::nullopt);
         }
-        const bool ready = co_await _engine.prepare();
+        const bool ready = co_await engine_.prepare();
+        if (!self) {
+            co_return;
+        }
         if (!ready) {
             _setStage(VpnStage::disconnected);
             co_return;
         }
-        co_await _engine.start(*config);
+        co_await engine_.start(*config);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
+    if (failure && self) {
         _fail(failure);
     }
 }
@@ -152,13 +180,14 @@ QCoro::Task<> VpnNotifier::disconnect() {
         co_return;
     }
     _setStage(VpnStage::disconnecting);
+    const QPointer<VpnNotifier> self(this);
     std::exception_ptr failure;
     try {
-        co_await _engine.stop();
+        co_await engine_.stop();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
+    if (failure && self) {
         _fail(failure);
     }
 }
@@ -204,11 +233,7 @@ void VpnNotifier::_onStatus(const VpnStatus& status) {
 }
 
 void VpnNotifier::_setState(const VpnUiState& state) {
-    if (state == state_) {
-        return;
-    }
-    state_ = state;
-    emit stateChanged(state_);
+    replaceState(state_, state, [this] { emit stateChanged(state_); });
 }
 
 void VpnNotifier::_change(const VpnUiStateChange& change) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
 #include <QObject>
@@ -7,6 +8,7 @@
 #include <optional>
 
 #include "api/service_models.h"
+#include "state/background_work.h"
 #include "state/vpn_ui_state.h"
 
 class BffClient;
@@ -22,6 +24,9 @@ struct VpnStatus;
 // a message in `error`.
 class VpnNotifier : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the app's providers")
+    Q_PROPERTY(VpnUiState state READ state NOTIFY stateChanged)
 
 public:
     static inline const QString selectedServerKey = QStringLiteral("selected_server");
@@ -38,6 +43,16 @@ public:
     // The choice applies to the next connection; none means the backend chooses.
     QCoro::Task<> selectServer(std::optional<ServerInfo> server);
     QCoro::Task<> setAdblock(bool enabled);
+
+    // For the views: the same, kept by the holder instead of awaited.
+    Q_INVOKABLE void connectInBackground();
+    Q_INVOKABLE void disconnectInBackground();
+    Q_INVOKABLE void selectServerInBackground(const ServerInfo& server);
+    Q_INVOKABLE void selectAutomaticInBackground();
+    Q_INVOKABLE void setAdblockInBackground(bool enabled);
+
+    // Ends once the work the holder keeps has ended.
+    QCoro::Task<> settled();
 
     // The stored form of a server: compact JSON with "id", "country", "city", "protocols".
     static QString storedServer(const ServerInfo& server);
@@ -59,8 +74,9 @@ private:
     void _restored(std::optional<QString> adblock, std::optional<QString> server,
                    bool& serverInvalid);
 
-    VpnEngine& _engine;
-    BffClient& _client;
+    VpnEngine& engine_;
+    BffClient& client_;
     SecureStore& store_;
     VpnUiState state_;
+    BackgroundWork background_;
 };

@@ -20,6 +20,20 @@ struct VpnUiStateChange {
 
 // The tunnel as the screens see it; replaced whole on every change.
 struct VpnUiState {
+    Q_GADGET
+    Q_PROPERTY(VpnStage stage MEMBER stage)
+    Q_PROPERTY(bool hasEgressIp READ hasEgressIp)
+    // Empty when there is none.
+    Q_PROPERTY(QString egressIp READ egressIpOrEmpty)
+    Q_PROPERTY(bool hasServer READ hasServer)
+    // An empty record when the backend chooses.
+    Q_PROPERTY(ServerInfo server READ serverOrEmpty)
+    Q_PROPERTY(bool adblockEnabled MEMBER adblockEnabled)
+    Q_PROPERTY(bool hasError READ hasError)
+    // Empty when there is none.
+    Q_PROPERTY(QString error READ errorOrEmpty)
+
+public:
     VpnStage stage = VpnStage::disconnected;
     // The public address from the last `connected` event.
     std::optional<QString> egressIp = std::nullopt;
@@ -30,6 +44,13 @@ struct VpnUiState {
     // An error code ("no_nodes_available", "device_limit_reached", "throttled:<seconds>") or
     // a message shown as it stands; set together with stage `error`.
     std::optional<QString> error = std::nullopt;
+
+    bool hasEgressIp() const { return egressIp.has_value(); }
+    QString egressIpOrEmpty() const { return egressIp.value_or(QString()); }
+    bool hasServer() const { return server.has_value(); }
+    ServerInfo serverOrEmpty() const { return server.value_or(ServerInfo{}); }
+    bool hasError() const { return error.has_value(); }
+    QString errorOrEmpty() const { return error.value_or(QString()); }
 
     // Never changes `server`; see withServer.
     VpnUiState copyWith(const VpnUiStateChange& change) const;

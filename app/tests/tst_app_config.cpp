@@ -56,6 +56,32 @@ private slots:
         QCOMPARE(config.telegramChannelUrl, AppConfig::builtIn().telegramChannelUrl);
     }
 
+    void servicePipeName_data() {
+        QTest::addColumn<QString>("variable");  // null: not set
+        QTest::addColumn<QString>("expected");  // null: the platform's own channel
+        QTest::newRow("not set") << QString() << QString();
+        QTest::newRow("empty") << QStringLiteral("") << QString();
+        QTest::newRow("blank") << QStringLiteral("  ") << QString();
+        QTest::newRow("a development socket")
+            << QStringLiteral(" /tmp/dev/zemora.sock ") << QStringLiteral("/tmp/dev/zemora.sock");
+    }
+
+    void servicePipeName() {
+        QFETCH(QString, variable);
+        QFETCH(QString, expected);
+        QProcessEnvironment environment;
+        if (!variable.isNull()) {
+            environment.insert(QStringLiteral("ZEMORA_PIPE"), variable);
+        }
+#if defined(Q_OS_WIN)
+        const QString platformChannel = QStringLiteral("\\\\.\\pipe\\zemora-vpn");
+#else
+        const QString platformChannel = QStringLiteral("/run/zemora-vpn.sock");
+#endif
+        QCOMPARE(AppConfig::load(environment).servicePipeName,
+                 expected.isNull() ? platformChannel : expected);
+    }
+
     void unusableOverrideIsRefused_data() {
         QTest::addColumn<QString>("variable");
         QTest::addColumn<QString>("value");

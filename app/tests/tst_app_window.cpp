@@ -239,10 +239,11 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(app->showing(QStringLiteral("storageError")),
                                   qPrintable(app->describe()), 15000);
         QVERIFY(!app->showing(QStringLiteral("splashSpinner")));
-        QVERIFY(!session.storageError().isEmpty());
+        QVERIFY(!session.state().storageErrorOrEmpty().isEmpty());
         const QStringList texts = app->visibleTexts();
         QVERIFY2(texts.contains(title), qPrintable(texts.join(u'|')));
-        QVERIFY2(texts.contains(session.storageError()), qPrintable(texts.join(u'|')));
+        QVERIFY2(texts.contains(session.state().storageErrorOrEmpty()),
+                 qPrintable(texts.join(u'|')));
         QCOMPARE(app->providers.router().location(), QStringLiteral("/"));
         QTest::qWait(300);
         screenshot(*app,

@@ -43,7 +43,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, contentType);
         QFETCH(int, seconds);
-        QCOMPARE(BffClient::_retryAfter(BffResponse::decodeBody(body, contentType)), seconds);
+        QCOMPARE(BffClient::retryAfter(BffResponse::decodeBody(body, contentType)), seconds);
     }
 
     void conflictIsAlwaysDeviceNotRegistered_data() {
@@ -61,7 +61,7 @@ private slots:
 
     void conflictIsAlwaysDeviceNotRegistered() {
         QFETCH(QJsonValue, body);
-        const DeviceNotRegisteredException conflict = BffClient::_conflict(body);
+        const DeviceNotRegisteredException conflict = BffClient::conflict(body);
         QCOMPARE(QString::fromUtf8(conflict.what()),
                  QStringLiteral("DeviceNotRegisteredException"));
     }

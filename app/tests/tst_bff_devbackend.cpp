@@ -63,7 +63,7 @@ private slots:
             const AccountCreated created = await(client_->createAccount());
             QCOMPARE(created.me.status, SubscriptionStatus::none);
             QVERIFY(!created.me.entitled());
-            QCOMPARE(store_.value(BffClient::_numberKey),
+            QCOMPARE(store_.value(BffClient::accountNumberKey),
                      std::optional<QString>(created.accountNumber));
 
             // Unregistered, the device may not list servers.
@@ -93,9 +93,9 @@ private slots:
             const auto again = runTask(client_->redeem(code));
             QCOMPARE(again.failure(), QStringLiteral("RedeemAlreadyUsedException"));
 
-            const QJsonObject configuration =
+            const TunnelConfig configuration =
                 await(client_->subscription(true, servers.first().id));
-            QVERIFY(!configuration.isEmpty());
+            QVERIFY(configuration.bytes().startsWith('{'));
 
             const DevicesResponse devices = await(client_->listDevices());
             QCOMPARE(devices.devices.size(), 1);

@@ -60,13 +60,13 @@ private slots:
         const std::optional<QString> made = client_->deviceId();
         QVERIFY(made.has_value());
         QCOMPARE(made->size(), 36);
-        QCOMPARE(store_.value(BffClient::_deviceIdKey), made);
+        QCOMPARE(store_.value(BffClient::deviceIdKey), made);
 
         // The next start finds it and never replaces it.
         newClient();
         QVERIFY(succeeds(client_->loadToken()));
         QCOMPARE(client_->deviceId(), made);
-        QCOMPARE(store_.value(BffClient::_deviceIdKey), made);
+        QCOMPARE(store_.value(BffClient::deviceIdKey), made);
     }
 
     void createAccountStoresTokenAndNumber_data() {
@@ -97,11 +97,11 @@ private slots:
             QCOMPARE(outcome.failure(), QStringLiteral("MalformedReplyException"));
         }
         QCOMPARE(client_->token(), std::optional<QString>(QStringLiteral("t-new")));
-        QCOMPARE(store_.value(BffClient::_tokenKey),
+        QCOMPARE(store_.value(BffClient::tokenKey),
                  std::optional<QString>(QStringLiteral("t-new")));
         QCOMPARE(client_->accountNumber(),
                  std::optional<QString>(QStringLiteral("5555666677778888")));
-        QCOMPARE(store_.value(BffClient::_numberKey),
+        QCOMPARE(store_.value(BffClient::accountNumberKey),
                  std::optional<QString>(QStringLiteral("5555666677778888")));
     }
 
@@ -122,9 +122,9 @@ private slots:
         server_.enqueue(ScriptedReply::text(200, reply, "application/json"));
         const auto outcome = runTask(client_->loginAccount(QStringLiteral("1234-5678 1234-5678")));
         QCOMPARE(outcome.succeeded(), succeeds);
-        QCOMPARE(store_.value(BffClient::_tokenKey),
+        QCOMPARE(store_.value(BffClient::tokenKey),
                  std::optional<QString>(QStringLiteral("t-login")));
-        QCOMPARE(store_.value(BffClient::_numberKey),
+        QCOMPARE(store_.value(BffClient::accountNumberKey),
                  std::optional<QString>(QStringLiteral("1234567812345678")));
         QCOMPARE(client_->accountNumber(),
                  std::optional<QString>(QStringLiteral("1234567812345678")));
@@ -134,18 +134,18 @@ private slots:
         server_.enqueue(ScriptedReply::json(200, jsonObject(R"({"accountNumber":"1","me":{}})")));
         const auto outcome = runTask(client_->createAccount());
         QCOMPARE(outcome.failure(), QStringLiteral("MalformedReplyException"));
-        QVERIFY(!store_.value(BffClient::_tokenKey).has_value());
-        QVERIFY(!store_.value(BffClient::_numberKey).has_value());
+        QVERIFY(!store_.value(BffClient::tokenKey).has_value());
+        QVERIFY(!store_.value(BffClient::accountNumberKey).has_value());
         QVERIFY(!client_->token().has_value());
     }
 
     void storeWriteFailurePassesOnAfterTheFieldChanged() {
-        store_.failWithCode(Operation::write, QStringLiteral("AccessDenied"), BffClient::_tokenKey);
+        store_.failWithCode(Operation::write, QStringLiteral("AccessDenied"), BffClient::tokenKey);
         server_.enqueue(ScriptedReply::json(200, jsonObject(R"({"token":"t-x","me":{}})")));
         const auto outcome = runTask(client_->loginAccount(QStringLiteral("1111222233334444")));
         QCOMPARE(outcome.failure(), QStringLiteral("SecureStoreError code=AccessDenied"));
         QCOMPARE(client_->token(), std::optional<QString>(QStringLiteral("t-x")));
-        QVERIFY(!store_.value(BffClient::_tokenKey).has_value());
+        QVERIFY(!store_.value(BffClient::tokenKey).has_value());
     }
 
     void clearIdentityKeepsTheDeviceId() {
@@ -156,9 +156,9 @@ private slots:
         QVERIFY(!client_->token().has_value());
         QVERIFY(!client_->accountNumber().has_value());
         QCOMPARE(client_->deviceId(), std::optional<QString>(seeded::deviceId));
-        QVERIFY(!store_.value(BffClient::_tokenKey).has_value());
-        QVERIFY(!store_.value(BffClient::_numberKey).has_value());
-        QCOMPARE(store_.value(BffClient::_deviceIdKey), std::optional<QString>(seeded::deviceId));
+        QVERIFY(!store_.value(BffClient::tokenKey).has_value());
+        QVERIFY(!store_.value(BffClient::accountNumberKey).has_value());
+        QCOMPARE(store_.value(BffClient::deviceIdKey), std::optional<QString>(seeded::deviceId));
     }
 
     void clearTokenKeepsTheNumber() {
@@ -166,9 +166,9 @@ private slots:
         QVERIFY(succeeds(client_->loadToken()));
         QVERIFY(succeeds(client_->clearToken()));
         QVERIFY(!client_->token().has_value());
-        QVERIFY(!store_.value(BffClient::_tokenKey).has_value());
+        QVERIFY(!store_.value(BffClient::tokenKey).has_value());
         QCOMPARE(client_->accountNumber(), std::optional<QString>(seeded::accountNumber));
-        QCOMPARE(store_.value(BffClient::_numberKey),
+        QCOMPARE(store_.value(BffClient::accountNumberKey),
                  std::optional<QString>(seeded::accountNumber));
     }
 
@@ -176,7 +176,7 @@ private slots:
         seeded::intoStore(store_);
         QVERIFY(succeeds(client_->loadToken()));
         store_.failWithCode(Operation::remove, QStringLiteral("CouldNotDeleteEntry"),
-                            BffClient::_numberKey);
+                            BffClient::accountNumberKey);
         const auto outcome = runTask(client_->clearIdentity());
         QCOMPARE(outcome.failure(), QStringLiteral("SecureStoreError code=CouldNotDeleteEntry"));
         QVERIFY(!client_->token().has_value());
@@ -205,15 +205,15 @@ private slots:
         QTest::addColumn<bool>("tokenLoaded");
 
         QTest::newRow("token read fails")
-            << BffClient::_tokenKey << true
+            << BffClient::tokenKey << true
             << QStringLiteral("SecureStorageUnavailableException message=NoBackendAvailable")
             << false;
         QTest::newRow("number read fails, token already read")
-            << BffClient::_numberKey << true
+            << BffClient::accountNumberKey << true
             << QStringLiteral("SecureStorageUnavailableException message=NoBackendAvailable")
             << true;
         QTest::newRow("other failure passes on unchanged")
-            << BffClient::_tokenKey << false << QStringLiteral("std::exception decrypt failed")
+            << BffClient::tokenKey << false << QStringLiteral("std::exception decrypt failed")
             << false;
     }
 
@@ -255,12 +255,12 @@ private slots:
         QFETCH(int, operation);
         QFETCH(bool, stored);
 
-        store_.set(BffClient::_tokenKey, seeded::token);
+        store_.set(BffClient::tokenKey, seeded::token);
         if (stored) {
-            store_.set(BffClient::_deviceIdKey, seeded::deviceId);
+            store_.set(BffClient::deviceIdKey, seeded::deviceId);
         }
         store_.failWithCode(static_cast<Operation>(operation), QStringLiteral("AccessDenied"),
-                            BffClient::_deviceIdKey);
+                            BffClient::deviceIdKey);
         QVERIFY(succeeds(client_->loadToken()));
         QCOMPARE(client_->token(), std::optional<QString>(seeded::token));
         QVERIFY(!client_->deviceId().has_value());
@@ -273,7 +273,7 @@ private slots:
         if (stored) {
             QCOMPARE(client_->deviceId(), std::optional<QString>(seeded::deviceId));
         }
-        QCOMPARE(store_.value(BffClient::_deviceIdKey), client_->deviceId());
+        QCOMPARE(store_.value(BffClient::deviceIdKey), client_->deviceId());
         QCOMPARE(server_.requests().size(), 1);
         QCOMPARE(server_.requests()
                      .first()

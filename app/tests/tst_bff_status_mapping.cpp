@@ -36,6 +36,7 @@ const QHash<QString, QHash<int, QString>> mappedStatuses = {
     {QStringLiteral("servers"), {{409, QStringLiteral("DeviceNotRegisteredException")}}},
     {QStringLiteral("subscription"),
      {{409, QStringLiteral("DeviceNotRegisteredException")},
+      {429, QStringLiteral("ThrottledException retryAfterSec=7")},
       {503, QStringLiteral("NoNodesAvailableException")}}},
     {QStringLiteral("registerDevice"),
      {{403, QStringLiteral("AccountDisabledException")},

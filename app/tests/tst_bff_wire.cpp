@@ -201,13 +201,40 @@ private slots:
         QCOMPARE(request.query.value_or(noQuery), query);
     }
 
+    void subscriptionReturnsTheReplyUnchanged_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("unsorted keys") << QByteArray(
+            R"({"outbounds":[{"type":"vless","server_port":443}],"log":{"level":"warn"}})");
+        QTest::newRow("repeated key")
+            << QByteArray(R"({"log":{"level":"warn"},"log":{"level":"info"},"dns":{}})");
+        QTest::newRow("integer beyond a double")
+            << QByteArray(R"({"outbounds":[{"id":9007199254740993}]})");
+        QTest::newRow("pretty printed, non-ASCII")
+            << QByteArray("{\n  \"tag\": \"Z\u00fcrich \u00e9\",\n  \"b\": 1.50\n}\n");
+    }
+
+    // The configuration goes to the service as the backend wrote it; a parse and re-encode
+    // would sort keys, merge repeats and change numbers.
     void subscriptionReturnsTheReplyUnchanged() {
-        const QJsonObject configuration = jsonObject(
-            R"({"log":{"level":"warn"},"outbounds":[{"type":"vless","server_port":443,"id":9007199254740993}]})");
-        server_.enqueue(ScriptedReply::json(200, configuration));
+        QFETCH(QByteArray, body);
+        server_.enqueue(ScriptedReply::text(200, body, "application/json"));
         const auto outcome = runTask(client_->subscription(false, std::nullopt));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.describe()));
-        QCOMPARE(*outcome.value, configuration);
+        QCOMPARE(outcome.value->bytes(), body);
+    }
+
+    void subscriptionRefusesWhatIsNoObject_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("array") << QByteArray("[]");
+        QTest::newRow("cut off") << QByteArray(R"({"log":)");
+        QTest::newRow("empty") << QByteArray();
+    }
+
+    void subscriptionRefusesWhatIsNoObject() {
+        QFETCH(QByteArray, body);
+        server_.enqueue(ScriptedReply::text(200, body, "application/json"));
+        const auto outcome = runTask(client_->subscription(false, std::nullopt));
+        QVERIFY(outcome.failure().startsWith(QStringLiteral("Malformed reply")));
     }
 
     void latestAppUpdateQuery_data() {
@@ -267,12 +294,12 @@ private slots:
                  sent);
         // The normalised number is what the client keeps, not a number from the reply.
         QCOMPARE(client_->accountNumber(), std::optional<QString>(sent));
-        QCOMPARE(store_.value(BffClient::_numberKey), std::optional<QString>(sent));
+        QCOMPARE(store_.value(BffClient::accountNumberKey), std::optional<QString>(sent));
     }
 
     void emailVerificationSendsNullWithoutNumber() {
         store_ = MemorySecureStore();
-        store_.set(BffClient::_tokenKey, seeded::token);
+        store_.set(BffClient::tokenKey, seeded::token);
         loadClient();
         QVERIFY(!client_->accountNumber().has_value());
 
@@ -312,11 +339,11 @@ private slots:
         seeded::intoStore(store_);
         if (!signedIn) {
             store_ = MemorySecureStore();
-            store_.set(BffClient::_deviceIdKey, seeded::deviceId);
+            store_.set(BffClient::deviceIdKey, seeded::deviceId);
         }
         if (!storeGivesDeviceId) {
             store_.failWithCode(MemorySecureStore::Operation::read, QStringLiteral("AccessDenied"),
-                                BffClient::_deviceIdKey);
+                                BffClient::deviceIdKey);
         }
         loadClient();
 
@@ -377,9 +404,9 @@ private slots:
 
     void registerDeviceWithoutIdSendsNothing() {
         store_ = MemorySecureStore();
-        store_.set(BffClient::_tokenKey, seeded::token);
+        store_.set(BffClient::tokenKey, seeded::token);
         store_.failWithCode(MemorySecureStore::Operation::write, QStringLiteral("AccessDenied"),
-                            BffClient::_deviceIdKey);
+                            BffClient::deviceIdKey);
         loadClient();
         QVERIFY(!client_->deviceId().has_value());
 

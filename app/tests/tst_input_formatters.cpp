@@ -134,8 +134,8 @@ private slots:
         QFETCH(QChar, unit);
         QFETCH(bool, digit);
         QFETCH(bool, alnum);
-        QCOMPARE(GroupedInputFormatter::_isDigit(unit), digit);
-        QCOMPARE(GroupedInputFormatter::_isAlnum(unit), alnum);
+        QCOMPARE(GroupedInputFormatter::isDigit(unit), digit);
+        QCOMPARE(GroupedInputFormatter::isAlnum(unit), alnum);
     }
 
     void adaptorWithoutAKnownKindLeavesTheText() {

@@ -128,6 +128,7 @@ private slots:
         QFETCH(QString, expected);
         SessionState session = checking();
         AppRouter router([&session] { return session; });
+        QSignalSpy refreshes(&router, &AppRouter::refreshed);
         QVERIFY(router.go(QStringLiteral("/app/devices")));
         QCOMPARE(router.location(), QStringLiteral("/"));
 
@@ -135,7 +136,7 @@ private slots:
         router.refresh();
         QCOMPARE(router.location(), expected);
         QCOMPARE(router.depth(), 1);
-        QCOMPARE(router.refreshCount(), 1);
+        QCOMPARE(refreshes.count(), 1);
     }
 
     void signingOutReplacesPushedScreens() {

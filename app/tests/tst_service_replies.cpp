@@ -83,12 +83,24 @@ private slots:
         }
     }
 
-    void startRequestPutsOpFirst() {
-        const QJsonObject config{{"outbounds", QJsonArray{QJsonObject{{"type", "vless"}}}},
-                                 {"log", QJsonObject{{"level", "warn"}}}};
-        QCOMPARE(ZemoraService::startRequest(config),
-                 QStringLiteral(R"({"op":"start","config":{"log":{"level":"warn"},)"
-                                R"("outbounds":[{"type":"vless"}]}})"));
+    void startRequestCarriesTheConfigurationAsReceived_data() {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("unsorted and repeated keys")
+            << QByteArray(R"({"outbounds":[{"type":"vless"}],"log":{"level":"warn"},"log":{}})")
+            << QByteArray(R"({"op":"start","config":{"outbounds":[{"type":"vless"}],)"
+                          R"("log":{"level":"warn"},"log":{}}})");
+        // One request is one line: the line breaks of a pretty-printed reply are white
+        // space between tokens and become spaces; escaped ones inside strings stay.
+        QTest::newRow("pretty printed")
+            << QByteArray("{\r\n  \"tag\": \"a\\nb\"\r\n}\n")
+            << QByteArray("{\"op\":\"start\",\"config\":{    \"tag\": \"a\\nb\"  }}");
+    }
+
+    void startRequestCarriesTheConfigurationAsReceived() {
+        QFETCH(QByteArray, config);
+        QFETCH(QByteArray, request);
+        QCOMPARE(ZemoraService::startRequest(TunnelConfig::fromBytes(config)), request);
     }
 };
 

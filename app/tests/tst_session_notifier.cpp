@@ -20,9 +20,9 @@
 
 namespace {
 
-const QString tokenKey = BffClient::_tokenKey;
-const QString numberKey = BffClient::_numberKey;
-const QString deviceIdKey = BffClient::_deviceIdKey;
+const QString tokenKey = BffClient::tokenKey;
+const QString numberKey = BffClient::accountNumberKey;
+const QString deviceIdKey = BffClient::deviceIdKey;
 
 // An address where nothing listens: requests fail without a reply.
 QUrl closedPort() {
@@ -280,11 +280,11 @@ private slots:
             QCOMPARE(state.storageError,
                      storageError.isEmpty() ? std::nullopt : std::optional<QString>(storageError));
             // What QML sees of the same.
-            QCOMPARE(session_->bootstrapping(), false);
-            QCOMPARE(session_->authenticated(), authenticated);
-            QCOMPARE(session_->accountNumber(), keepsNumber ? number : QString());
-            QCOMPARE(session_->storageError(), storageError);
-            QCOMPARE(session_->hasStorageError(), !storageError.isEmpty());
+            QCOMPARE(session_->state().bootstrapping, false);
+            QCOMPARE(session_->state().authenticated, authenticated);
+            QCOMPARE(session_->state().accountNumberOrEmpty(), keepsNumber ? number : QString());
+            QCOMPARE(session_->state().storageErrorOrEmpty(), storageError);
+            QCOMPARE(session_->state().hasStorageError(), !storageError.isEmpty());
 
             if (setup != QStringLiteral("offline")) {
                 QCOMPARE(this->logins(), logins);
@@ -340,7 +340,7 @@ private slots:
                                  tokenKey);
             makeSession();
             settle();
-            QCOMPARE(session_->storageError(), QStringLiteral("AccessDenied"));
+            QCOMPARE(session_->state().storageErrorOrEmpty(), QStringLiteral("AccessDenied"));
 
             store_->clearFailures();
             QSignalSpy changes(session_.get(), &SessionNotifier::stateChanged);
@@ -356,7 +356,7 @@ private slots:
             const SessionState& state = session_->state();
             QVERIFY2(state.authenticated && state.me.has_value(), qPrintable(describe(state)));
             QCOMPARE(state.accountNumber, std::optional<QString>(number));
-            QVERIFY(!session_->hasStorageError());
+            QVERIFY(!session_->state().hasStorageError());
             QCOMPARE(changes.last().first().value<SessionState>(), state);
         });
     }

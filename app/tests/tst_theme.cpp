@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QMetaProperty>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 #include "core/theme.h"
@@ -155,13 +156,38 @@ private slots:
         QCOMPARE(colourOf(*themeNamed(theme), role.constData()).rgba(), expected);
     }
 
-    void lightSchemeIsTheSeedsUnchanged() {
-        const std::unique_ptr<ZemoraTheme> light = ZemoraTheme::light();
-        const std::unique_ptr<ZemoraTheme> seed = ZemoraTheme::base(seedLightScheme());
-        QVERIFY(!light->isDark());
-        for (const QMetaProperty& role : colourRoles()) {
-            QVERIFY2(role.read(light.get()) == role.read(seed.get()), role.name());
+    void textRolesAreReadableOnTheirGround_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("ground");
+        for (const QString& theme : {u"light"_qs, u"dark"_qs}) {
+            for (const auto& [text, ground] :
+                 {std::pair{"onSurface", "surface"}, std::pair{"onPrimary", "primary"},
+                  std::pair{"onError", "error"}}) {
+                QTest::addRow("%s %s on %s", qPrintable(theme), text, ground)
+                    << theme << QByteArray(text) << QByteArray(ground);
+            }
         }
+    }
+
+    // Body text needs a contrast ratio of at least 4.5 to its background to stay legible.
+    void textRolesAreReadableOnTheirGround() {
+        QFETCH(QString, theme);
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, ground);
+        const std::unique_ptr<ZemoraTheme> scheme = themeNamed(theme);
+        const auto luminance = [](const QColor& colour) {
+            const auto linear = [](double channel) {
+                return channel <= 0.03928 ? channel / 12.92
+                                          : std::pow((channel + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+                   0.0722 * linear(colour.blueF());
+        };
+        const double a = luminance(colourOf(*scheme, text.constData()));
+        const double b = luminance(colourOf(*scheme, ground.constData()));
+        const double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
     }
 
     void sharedShapes_data() {

@@ -86,6 +86,8 @@ private:
     std::unique_ptr<RecordingInstallerHost> host_;
     std::unique_ptr<VirtualClock> clock_;
     std::unique_ptr<UpdateNotifier> notifier_;
+    // The installer the holder last announced as verified.
+    std::optional<QString> verifiedInstaller_;
     QList<UpdateUiState> states_;
     int vpnReads_ = 0;
 
@@ -102,8 +104,11 @@ private:
             *client_, runningBuild, *clock_, *host_, [this]() -> VpnNotifier& { return vpn(); },
             temp_->path());
         states_.clear();
+        verifiedInstaller_.reset();
         connect(notifier_.get(), &UpdateNotifier::stateChanged, this,
                 [this](const UpdateUiState& state) { states_.append(state); });
+        connect(notifier_.get(), &UpdateNotifier::installerVerified, this,
+                [this](const QString& path) { verifiedInstaller_ = path; });
     }
 
     // Publishes the update (fields of /test/publish-update beyond version and build) and
@@ -237,8 +242,8 @@ private slots:
         expected.mandatory = mandatory;
         QCOMPARE(notifier_->state(), expected);
         QCOMPARE(notifier_->version(), offeredVersion);
-        QCOMPARE(notifier_->phase(), int(UpdatePhase::available));
-        QCOMPARE(notifier_->mandatory(), mandatory);
+        QCOMPARE(notifier_->state().phase, UpdatePhase::available);
+        QCOMPARE(notifier_->state().mandatory, mandatory);
         // Nothing was installed, so the VPN holder was not even made.
         QCOMPARE(vpnReads_, 0);
     }
@@ -250,7 +255,13 @@ private slots:
         const QJsonArray requests = requestsTo(QStringLiteral("/api/app/latest"));
         QCOMPARE(requests.size(), 1);
         const QJsonObject query = requests[0][QStringLiteral("query")].toObject();
-        QCOMPARE(query[QStringLiteral("platform")].toString(), UpdateNotifier::updatePlatform());
+        // The backend publishes builds per platform under these names.
+#if defined(Q_OS_WIN)
+        const QString platform = QStringLiteral("windows");
+#else
+        const QString platform = QStringLiteral("linux");
+#endif
+        QCOMPARE(query[QStringLiteral("platform")].toString(), platform);
         QCOMPARE(query[QStringLiteral("arch")].toString(), QStringLiteral("x86_64"));
         QVERIFY(!query.contains(QStringLiteral("abi")));
         // Asked again while an offer stands: no request.
@@ -332,8 +343,9 @@ private slots:
         if (error == QStringLiteral("none")) {
             QCOMPARE(notifier_->state().error, std::nullopt);
         } else {
-            QVERIFY2(notifier_->error().startsWith(error) && !notifier_->error().isEmpty(),
-                     qPrintable(notifier_->error()));
+            QVERIFY2(notifier_->state().errorOrEmpty().startsWith(error) &&
+                         !notifier_->state().errorOrEmpty().isEmpty(),
+                     qPrintable(notifier_->state().errorOrEmpty()));
         }
         QCOMPARE(host_->exitStatuses, appEnds ? QList<int>{0} : QList<int>{});
         QCOMPARE(host_->runs.size(), 1);
@@ -345,7 +357,7 @@ private slots:
         QCOMPARE(
             host_->runs[0].program,
             QStringLiteral("%1/zemora-update-%2.exe").arg(preferredFolder()).arg(offeredBuild));
-        QCOMPARE(notifier_->verifiedInstaller(), host_->runs[0].program);
+        QCOMPARE(verifiedInstaller_, host_->runs[0].program);
         QCOMPARE(downloads(), 1);
         if (appEnds) {
             return;
@@ -378,7 +390,7 @@ private slots:
 
         install();
 
-        const QFileInfo installer(*notifier_->verifiedInstaller());
+        const QFileInfo installer(*verifiedInstaller_);
         QVERIFY(installer.isFile() && !installer.isSymLink());
         QCOMPARE(installer.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                               QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
@@ -415,13 +427,13 @@ private slots:
         QCOMPARE(downloads(), 1);
         if (accepted) {
             QCOMPARE(host_->exitStatuses, QList<int>{0});
-            QCOMPARE(notifier_->verifiedInstaller(), destination);
+            QCOMPARE(verifiedInstaller_, destination);
             return;
         }
         QCOMPARE(notifier_->state().phase, UpdatePhase::failed);
-        QCOMPARE(notifier_->error(), QStringLiteral("checksum_mismatch"));
+        QCOMPARE(notifier_->state().errorOrEmpty(), QStringLiteral("checksum_mismatch"));
         QVERIFY(!QFile::exists(destination));
-        QCOMPARE(notifier_->verifiedInstaller(), std::nullopt);
+        QCOMPARE(verifiedInstaller_, std::nullopt);
         QVERIFY(host_->runs.isEmpty());
         // Nothing was installed, so the tunnel was left alone.
         QCOMPARE(vpnReads_, 0);
@@ -430,7 +442,7 @@ private slots:
         install();
 
         QCOMPARE(downloads(), 2);
-        QCOMPARE(notifier_->error(), QStringLiteral("checksum_mismatch"));
+        QCOMPARE(notifier_->state().errorOrEmpty(), QStringLiteral("checksum_mismatch"));
     }
 
     void failedDownloadCanBeRetried() {
@@ -448,9 +460,9 @@ private slots:
         install();
 
         QCOMPARE(notifier_->state().phase, UpdatePhase::failed);
-        QVERIFY2(notifier_->error().contains(QStringLiteral("404")),
-                 qPrintable(notifier_->error()));
-        QCOMPARE(notifier_->verifiedInstaller(), std::nullopt);
+        QVERIFY2(notifier_->state().errorOrEmpty().contains(QStringLiteral("404")),
+                 qPrintable(notifier_->state().errorOrEmpty()));
+        QCOMPARE(verifiedInstaller_, std::nullopt);
 
         install();
 
@@ -528,7 +540,7 @@ private slots:
             clock_->advance(start + milliseconds(at) - clock_->now());
             const qint64 received = size * at / 1000;
             const int before = int(states_.size());
-            notifier_->_onDownloadProgress(received, total);
+            notifier_->onDownloadProgress(received, total);
             if (states_.size() == before) {
                 continue;
             }
@@ -577,7 +589,7 @@ private slots:
         QVERIFY(offer(exitingWith(0)));
         install();
         QCOMPARE(notifier_->state().phase, UpdatePhase::readyToInstall);
-        const QString installer = *notifier_->verifiedInstaller();
+        const QString installer = *verifiedInstaller_;
 
         notifier_->dismiss();
 
@@ -596,7 +608,7 @@ private slots:
         host_->answer = 1223;
         QVERIFY(offer(exitingWith(0)));
         install();
-        const QString older = *notifier_->verifiedInstaller();
+        const QString older = *verifiedInstaller_;
         notifier_->dismiss();
         publish({{QStringLiteral("content"), exitingWith(0)}}, offeredBuild + 1);
         QVERIFY(runTask(notifier_->check()).succeeded());
@@ -609,7 +621,7 @@ private slots:
             host_->runs[1].program,
             QStringLiteral("%1/zemora-update-%2.exe").arg(preferredFolder()).arg(offeredBuild + 1));
         QVERIFY(host_->runs[1].program != older);
-        QCOMPARE(notifier_->verifiedInstaller(), host_->runs[1].program);
+        QCOMPARE(verifiedInstaller_, host_->runs[1].program);
     }
 
     void dismissedDownloadDoesNotInstall() {
@@ -623,7 +635,7 @@ private slots:
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.describe()));
         QCOMPARE(notifier_->state(), UpdateUiState{});
         QVERIFY(host_->runs.isEmpty());
-        QVERIFY(notifier_->verifiedInstaller().has_value());
+        QVERIFY(verifiedInstaller_.has_value());
     }
 
     void downloadDismissedAndOfferedAgainIsNotRepeated() {
@@ -661,7 +673,7 @@ private slots:
         QCOMPARE(host_->runs.size(), 1);
         QCOMPARE(host_->exitStatuses, QList<int>{0});
         QCOMPARE(notifier_->state(), installed);
-        QCOMPARE(notifier_->verifiedInstaller(), host_->runs[0].program);
+        QCOMPARE(verifiedInstaller_, host_->runs[0].program);
     }
 
     void installerEndingAfterADismissalLeavesTheCardHidden_data() {
@@ -674,7 +686,7 @@ private slots:
         QFETCH(QString, content);
         QVERIFY(offer(content));
         install();
-        QVERIFY(notifier_->verifiedInstaller().has_value());
+        QVERIFY(verifiedInstaller_.has_value());
         // The kept installer runs again; the user hides the card while it runs.
         QCoro::Task<> again = notifier_->downloadAndInstall();
         QCOMPARE(notifier_->state().phase, UpdatePhase::installing);
@@ -734,7 +746,7 @@ private slots:
         install();
 
         QCOMPARE(host_->exitStatuses, QList<int>{0});
-        const QFileInfo installer(*notifier_->verifiedInstaller());
+        const QFileInfo installer(*verifiedInstaller_);
         const QFileInfo folder(installer.absolutePath());
         QCOMPARE(folder.absoluteFilePath() == QFileInfo(preferred).absoluteFilePath(),
                  preferredUsed);
@@ -797,8 +809,8 @@ private slots:
 
         install();
 
-        QCOMPARE(notifier_->phase(), int(UpdatePhase::readyToInstall));
-        QCOMPARE(notifier_->error(), QStringLiteral("installer_failed_3"));
+        QCOMPARE(notifier_->state().phase, UpdatePhase::readyToInstall);
+        QCOMPARE(notifier_->state().errorOrEmpty(), QStringLiteral("installer_failed_3"));
         QCOMPARE(notifier_->version(), offeredVersion);
         QCOMPARE(changes.size(), states_.size());
         QVERIFY(changes.size() >= 4);  // available, downloading, installing, readyToInstall

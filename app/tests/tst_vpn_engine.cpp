@@ -97,7 +97,7 @@ private:
     }
 
     void startTunnel() {
-        const auto outcome = runTask(engine_->start(QJsonObject{{QStringLiteral("log"), 1}}));
+        const auto outcome = runTask(engine_->start(TunnelConfig::fromBytes(R"({"log":1})")));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.describe()));
     }
 

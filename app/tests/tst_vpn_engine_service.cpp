@@ -2,6 +2,7 @@
 // over its real socket, with a loopback server answering the IP-echo requests.
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -60,8 +61,8 @@ private:
         }
     }
 
-    void startTunnel(const QJsonObject& config) {
-        const auto outcome = runTask(engine_->start(config));
+    void startTunnel(const QByteArray& config) {
+        const auto outcome = runTask(engine_->start(TunnelConfig::fromBytes(config)));
         QVERIFY2(outcome.succeeded(), qPrintable(outcome.describe()));
     }
 
@@ -128,7 +129,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             echo_->enqueue(ScriptedReply::text(200, "203.0.113.7\n"));
         }
-        startTunnel(QJsonObject{{QStringLiteral("log"), QJsonObject{}}});
+        startTunnel(R"({"log":{}})");
         runFor(milliseconds(1200));
         QTRY_COMPARE(events_.size(), 3);
         QCOMPARE(events_[0].stage, VpnStage::connecting);
@@ -151,7 +152,7 @@ private slots:
                                {QStringLiteral("line"), QStringLiteral("tunnel says goodbye")},
                                {QStringLiteral("exitAfterMs"), 300},
                                {QStringLiteral("exitCode"), 1}};
-        startTunnel(QJsonObject{{QStringLiteral("fake"), fake}});
+        startTunnel(QJsonDocument(QJsonObject{{QStringLiteral("fake"), fake}}).toJson());
         runFor(milliseconds(1200));
         QTRY_COMPARE(events_.size(), 3);
         QCOMPARE(events_[2].stage, VpnStage::connected);
@@ -165,6 +166,18 @@ private slots:
         QVERIFY2(message.contains(QStringLiteral("tunnel says goodbye")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("fake-tunnel: started")), qPrintable(message));
         QCOMPARE(clock_->pendingTimers(), 0);
+    }
+
+    // What the service writes for the tunnel program is what the backend sent: key order,
+    // repeated keys and number spellings included.
+    void configurationReachesTheServiceByteForByte() {
+        const QByteArray config =
+            R"({"outbounds":[{"type":"direct","tag":"b"}],"log":{"level":"warn"},)"
+            R"("log":{"level":"info"},"route":{"final":"b","x":1.50}})";
+        startTunnel(config);
+        QFile written(dir_.filePath(QStringLiteral("state/zemora/config.json")));
+        QVERIFY2(written.open(QIODevice::ReadOnly), qPrintable(written.errorString()));
+        QCOMPARE(written.readAll(), config);
     }
 
     void prepareWithoutServiceFailsAtOnce() {

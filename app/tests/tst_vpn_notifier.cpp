@@ -20,7 +20,8 @@ Q_DECLARE_METATYPE(VpnStage)
 
 namespace {
 
-const QJsonObject tunnelConfig{{QStringLiteral("outbounds"), QJsonArray{}}};
+// Unsorted and with a repeated key, as a re-encoding would not leave it.
+const QByteArray tunnelConfig = R"({"outbounds":[],"log":{"level":"warn"},"log":{"level":"info"}})";
 
 VpnStage stageNamed(const QString& name) {
     for (int value = 0; value <= int(VpnStage::error); ++value) {
@@ -181,7 +182,7 @@ private slots:
             if (detail == QStringLiteral("503") || detail == QStringLiteral("500")) {
                 backend_->enqueue(ScriptedReply::json(detail.toInt(), QJsonObject{}));
             } else {
-                backend_->enqueue(ScriptedReply::json(200, tunnelConfig));
+                backend_->enqueue(ScriptedReply::text(200, tunnelConfig, "application/json"));
             }
             engine_->prepareAnswer = detail != QStringLiteral("not ready");
             if (detail == QStringLiteral("no service")) {
@@ -220,7 +221,7 @@ private slots:
         const bool startedTunnel = to == QStringLiteral("connecting") && subscriptions == 1;
         QCOMPARE(engine_->started.size(), startedTunnel ? 1 : 0);
         if (startedTunnel) {
-            QCOMPARE(engine_->started.first(), tunnelConfig);
+            QCOMPARE(engine_->started.first().bytes(), tunnelConfig);
         }
     }
 
@@ -240,7 +241,7 @@ private slots:
         if (chosen) {
             runTask(notifier_->selectServer(ServerInfo{.id = QStringLiteral("de-fra")}));
         }
-        backend_->enqueue(ScriptedReply::json(200, tunnelConfig));
+        backend_->enqueue(ScriptedReply::text(200, tunnelConfig, "application/json"));
         QVERIFY(runTask(notifier_->connect()).succeeded());
         QCOMPARE(backend_->requests().size(), 1);
         QCOMPARE(backend_->requests()[0].query.value_or(QString()), query);
@@ -267,7 +268,7 @@ private slots:
         backend_->enqueue(
             ScriptedReply::json(409, QJsonObject{{"error", "device_not_registered"}}));
         backend_->enqueue(ScriptedReply::json(registerStatus, registerBody));
-        backend_->enqueue(ScriptedReply::json(200, tunnelConfig));
+        backend_->enqueue(ScriptedReply::text(200, tunnelConfig, "application/json"));
         QVERIFY(runTask(notifier_->connect()).succeeded());
         QCOMPARE(vpnStageName(notifier_->state().stage), stage);
         QCOMPARE(notifier_->state().error.value_or(QString()), error);
@@ -387,7 +388,7 @@ private slots:
 
     void eventsDuringConnectAreApplied() {
         // The engine reports before its start call returns; the holder follows the events.
-        backend_->enqueue(ScriptedReply::json(200, tunnelConfig));
+        backend_->enqueue(ScriptedReply::text(200, tunnelConfig, "application/json"));
         QSignalSpy changes(notifier_.get(), &VpnNotifier::stateChanged);
         QVERIFY(runTask(notifier_->connect()).succeeded());
         engine_->report(VpnStatus{VpnStage::verifying});

@@ -27,7 +27,7 @@ struct Exchange {
 ServiceChannel::ServiceChannel(std::string pipeName, std::string serviceAccount)
     : pipeName_(std::move(pipeName)), serviceAccount_(std::move(serviceAccount)) {}
 
-QCoro::Task<QJsonObject> ServiceChannel::rpc(QString request) const {
+QCoro::Task<QJsonObject> ServiceChannel::rpc(QByteArray request) const {
     auto exchange = std::make_shared<Exchange>();
     QPromise<void> promise;
     QFuture<void> done = promise.future();

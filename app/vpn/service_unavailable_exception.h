@@ -10,13 +10,13 @@ namespace zemora {
 // as it stands, so the text form is the message itself, with no prefix.
 class ServiceUnavailableException : public std::exception {
 public:
-    explicit ServiceUnavailableException(std::string message) : _message(std::move(message)) {}
+    explicit ServiceUnavailableException(std::string message) : message_(std::move(message)) {}
 
-    const std::string& message() const noexcept { return _message; }
-    const char* what() const noexcept override { return _message.c_str(); }
+    const std::string& message() const noexcept { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
 
 private:
-    std::string _message;
+    std::string message_;
 };
 
 }  // namespace zemora

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QObject>
 
+#include "api/tunnel_config.h"
 #include "vpn/vpn_status.h"
 
 // The app's single point of control over the tunnel. Everything that happens is reported
@@ -18,7 +19,7 @@ public:
     // True when the tunnel can be driven; throws otherwise.
     virtual QCoro::Task<bool> prepare() = 0;
     // Completes once the request was handled; the outcome arrives as events. Never throws.
-    virtual QCoro::Task<> start(QJsonObject config) = 0;
+    virtual QCoro::Task<> start(TunnelConfig config) = 0;
     // Completes once the request was handled. Never throws.
     virtual QCoro::Task<> stop() = 0;
 

@@ -7,6 +7,6 @@ std::unique_ptr<VpnEngine> createPlatformVpnEngine(Clock& clock, const AppConfig
     // The same engine on every platform; only the channel underneath differs.
     return std::make_unique<WindowsVpnEngine>(
         ZemoraService(
-            ServiceChannel(zemora::defaultServicePipeName(), zemora::defaultServiceAccount())),
+            ServiceChannel(config.servicePipeName.toStdString(), zemora::defaultServiceAccount())),
         EgressProbe(config.ipEchoUrl), clock);
 }

@@ -28,7 +28,7 @@ QCoro::Task<bool> WindowsVpnEngine::prepare() {
     co_return true;
 }
 
-QCoro::Task<> WindowsVpnEngine::start(QJsonObject config) {
+QCoro::Task<> WindowsVpnEngine::start(TunnelConfig config) {
     _emit(VpnStage::connecting);
     stopping_ = false;
     std::exception_ptr failure;

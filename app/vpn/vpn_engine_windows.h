@@ -24,7 +24,7 @@ public:
                      QObject* parent = nullptr);
 
     QCoro::Task<bool> prepare() override;
-    QCoro::Task<> start(QJsonObject config) override;
+    QCoro::Task<> start(TunnelConfig config) override;
     QCoro::Task<> stop() override;
 
     static constexpr std::chrono::milliseconds startupWait{1200};

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QMetaType>
+#include <QObject>
 #include <QString>
 
 // The stage of the connection, as the engine reports it and the screens show it.
+namespace VpnStageType {
+Q_NAMESPACE
 enum class VpnStage {
     disconnected,
     connecting,
@@ -13,6 +16,9 @@ enum class VpnStage {
     disconnecting,
     error,
 };
+Q_ENUM_NS(VpnStage)
+}  // namespace VpnStageType
+using VpnStageType::VpnStage;
 
 // The stage's name as written in code ("noInternet"), for logs and test messages.
 QString vpnStageName(VpnStage stage);

@@ -11,8 +11,8 @@
 
 namespace zemora {
 
-// The service's control channel: the named pipe \\.\pipe\zemora-vpn on Windows; on Linux the
-// Unix socket named by $ZEMORA_PIPE (for development and tests), else /run/zemora-vpn.sock.
+// The service's control channel: the named pipe \\.\pipe\zemora-vpn on Windows, the Unix
+// socket /run/zemora-vpn.sock on Linux. (The app's configuration may name another.)
 std::string defaultServicePipeName();
 
 // Whom the client accepts as the channel's server, in the form the platform names accounts.

@@ -27,20 +27,20 @@ constexpr std::size_t kReadChunk = 8192;
 // Closes the socket on every path out of the exchange.
 class SocketHandle {
 public:
-    explicit SocketHandle(int fd) : _fd(fd) {}
+    explicit SocketHandle(int fd) : fd_(fd) {}
     SocketHandle(const SocketHandle&) = delete;
     SocketHandle& operator=(const SocketHandle&) = delete;
-    SocketHandle(SocketHandle&& other) noexcept : _fd(std::exchange(other._fd, -1)) {}
+    SocketHandle(SocketHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     SocketHandle& operator=(SocketHandle&&) = delete;
     ~SocketHandle() {
-        if (_fd >= 0) {
-            ::close(_fd);
+        if (fd_ >= 0) {
+            ::close(fd_);
         }
     }
-    int get() const { return _fd; }
+    int get() const { return fd_; }
 
 private:
-    int _fd;
+    int fd_;
 };
 
 // A blocking connect() interrupted by a signal goes on in the background; wait for its
@@ -168,8 +168,7 @@ std::string readReply(const SocketHandle& socket) {
 }  // namespace
 
 std::string defaultServicePipeName() {
-    const char* path = std::getenv("ZEMORA_PIPE");
-    return (path != nullptr && *path != '\0') ? path : kDefaultSocketPath;
+    return kDefaultSocketPath;
 }
 
 std::string defaultServiceAccount() {

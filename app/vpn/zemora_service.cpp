@@ -59,7 +59,7 @@ ServiceStateError::ServiceStateError(const QString& reason)
 ZemoraService::ZemoraService(ServiceChannel channel) : channel_(std::move(channel)) {}
 
 QCoro::Task<ServiceStatus> ZemoraService::status() const {
-    const QJsonObject reply = co_await channel_.rpc(QStringLiteral(R"({"op":"status"})"));
+    const QJsonObject reply = co_await channel_.rpc(QByteArrayLiteral(R"({"op":"status"})"));
     co_return ServiceStatus::fromReply(reply);
 }
 
@@ -87,19 +87,17 @@ QCoro::Task<bool> ZemoraService::reachable() const {
     co_return false;
 }
 
-QCoro::Task<> ZemoraService::start(QJsonObject config) const {
+QCoro::Task<> ZemoraService::start(TunnelConfig config) const {
     const QJsonObject reply = co_await channel_.rpc(startRequest(config));
     requireAccepted(reply, QStringLiteral("the service refused to start"));
 }
 
 QCoro::Task<> ZemoraService::stop() const {
-    const QJsonObject reply = co_await channel_.rpc(QStringLiteral(R"({"op":"stop"})"));
+    const QJsonObject reply = co_await channel_.rpc(QByteArrayLiteral(R"({"op":"stop"})"));
     requireAccepted(reply, QStringLiteral("the service refused to stop"));
 }
 
-QString ZemoraService::startRequest(const QJsonObject& config) {
-    // Built by hand so that "op" comes first: QJsonObject orders its keys alphabetically.
-    return QStringLiteral(R"({"op":"start","config":)") +
-           QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact)) +
-           QLatin1Char('}');
+QByteArray ZemoraService::startRequest(const TunnelConfig& config) {
+    // Built by hand: "op" comes first, and the configuration goes in as the backend's bytes.
+    return QByteArrayLiteral(R"({"op":"start","config":)") + config.asProtocolLine() + '}';
 }

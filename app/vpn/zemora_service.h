@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "api/tunnel_config.h"
 #include "vpn/service_channel.h"
 
 // The status reply as the app keeps it.
@@ -37,11 +38,11 @@ public:
     // other failure passes on.
     QCoro::Task<bool> reachable() const;
     // Throws ServiceStateError when the service refuses.
-    QCoro::Task<> start(QJsonObject config) const;
+    QCoro::Task<> start(TunnelConfig config) const;
     QCoro::Task<> stop() const;
 
-    // The request line of a start: the configuration travels as compact JSON after "op".
-    static QString startRequest(const QJsonObject& config);
+    // The request line of a start: the configuration travels as received, after "op".
+    static QByteArray startRequest(const TunnelConfig& config);
 
 private:
     ServiceChannel channel_;

@@ -16,7 +16,7 @@ public:
         }
         co_return prepareAnswer;
     }
-    QCoro::Task<> start(QJsonObject config) override {
+    QCoro::Task<> start(TunnelConfig config) override {
         started.append(config);
         co_return;
     }
@@ -35,5 +35,5 @@ public:
     std::exception_ptr stopFailure;
     int prepareCalls = 0;
     int stopCalls = 0;
-    QList<QJsonObject> started;
+    QList<TunnelConfig> started;
 };

@@ -12,8 +12,8 @@ inline const QString accountNumber = QStringLiteral("1111222233334444");
 inline const QString deviceId = QStringLiteral("0f8e6b2a-3c4d-4e5f-9a6b-7c8d9e0f1a2b");
 
 inline void intoStore(MemorySecureStore& store) {
-    store.set(BffClient::_tokenKey, token);
-    store.set(BffClient::_numberKey, accountNumber);
-    store.set(BffClient::_deviceIdKey, deviceId);
+    store.set(BffClient::tokenKey, token);
+    store.set(BffClient::accountNumberKey, accountNumber);
+    store.set(BffClient::deviceIdKey, deviceId);
 }
 }  // namespace seeded

@@ -79,47 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
                  unreachableText(ENAMETOOLONG)}),
     [](const auto& row) { return std::string(row.param.name); });
 
-// Sets or clears ZEMORA_PIPE for one test and puts the old value back.
-class PipeVariable {
-public:
-    explicit PipeVariable(const std::optional<std::string>& value) {
-        if (const char* old = std::getenv("ZEMORA_PIPE")) {
-            _old = old;
-        }
-        apply(value);
-    }
-    ~PipeVariable() { apply(_old); }
-
-private:
-    static void apply(const std::optional<std::string>& value) {
-        if (value) {
-            ::setenv("ZEMORA_PIPE", value->c_str(), 1);
-        } else {
-            ::unsetenv("ZEMORA_PIPE");
-        }
-    }
-    std::optional<std::string> _old;
-};
-
-struct NameCase {
-    const char* name;
-    std::optional<std::string> variable;
-    std::string expected;
-};
-
-class DefaultNameTest : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(DefaultNameTest, ComesFromTheEnvironmentWhenSet) {
-    PipeVariable variable(GetParam().variable);
-    EXPECT_EQ(defaultServicePipeName(), GetParam().expected);
+// The channel's name does not depend on the environment: overriding it is the app's
+// configuration's business, read once at start.
+TEST(DefaultNameTest, IsTheSystemSocketWhateverTheEnvironment) {
+    ::setenv("ZEMORA_PIPE", "/tmp/dev/zemora.sock", 1);
+    EXPECT_EQ(defaultServicePipeName(), "/run/zemora-vpn.sock");
+    ::unsetenv("ZEMORA_PIPE");
 }
-
-INSTANTIATE_TEST_SUITE_P(Environment, DefaultNameTest,
-                         ::testing::Values(NameCase{"Unset", std::nullopt, "/run/zemora-vpn.sock"},
-                                           NameCase{"Empty", "", "/run/zemora-vpn.sock"},
-                                           NameCase{"Set", "/tmp/dev/zemora.sock",
-                                                    "/tmp/dev/zemora.sock"}),
-                         [](const auto& row) { return std::string(row.param.name); });
 
 // A server run by another uid in a child process. The child reports through its exit status
 // whether the client sent it anything: 0 when it saw the connection end with no bytes.
@@ -133,19 +99,19 @@ protected:
         if (nobody == nullptr) {
             GTEST_SKIP() << "no user \"nobody\" to run the server as";
         }
-        _uid = nobody->pw_uid;
-        _gid = nobody->pw_gid;
+        uid_ = nobody->pw_uid;
+        gid_ = nobody->pw_gid;
         // The other uid creates the socket inside the test's folder.
-        ASSERT_EQ(::chmod(_channel.folder().c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(channel_.folder().c_str(), 0777), 0);
     }
 
     // Forks the server; returns once it listens.
     void startServer() {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
-        _child = ::fork();
-        ASSERT_GE(_child, 0);
-        if (_child == 0) {
+        child_ = ::fork();
+        ASSERT_GE(child_, 0);
+        if (child_ == 0) {
             ::close(ready[0]);
             serveAsOtherUid(ready[1]);
         }
@@ -158,31 +124,31 @@ protected:
     // The child's exit status, or -1 when it did not exit normally.
     int serverStatus() {
         int status = 0;
-        if (::waitpid(_child, &status, 0) != _child || !WIFEXITED(status)) {
+        if (::waitpid(child_, &status, 0) != child_ || !WIFEXITED(status)) {
             return -1;
         }
-        _child = -1;
+        child_ = -1;
         return WEXITSTATUS(status);
     }
 
     void TearDown() override {
-        if (_child > 0) {
-            ::kill(_child, SIGKILL);
-            ::waitpid(_child, nullptr, 0);
+        if (child_ > 0) {
+            ::kill(child_, SIGKILL);
+            ::waitpid(child_, nullptr, 0);
         }
     }
 
-    ChannelName _channel;
+    ChannelName channel_;
 
 private:
     [[noreturn]] void serveAsOtherUid(int readyFd) {
-        if (::setgid(_gid) != 0 || ::setuid(_uid) != 0 || ::geteuid() != _uid) {
+        if (::setgid(gid_) != 0 || ::setuid(uid_) != 0 || ::geteuid() != uid_) {
             ::_exit(10);
         }
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, _channel.str().c_str(), sizeof address.sun_path - 1);
+        std::strncpy(address.sun_path, channel_.str().c_str(), sizeof address.sun_path - 1);
         if (fd < 0 ||
             ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
             ::listen(fd, 1) != 0) {
@@ -201,9 +167,9 @@ private:
         ::_exit(got == 0 ? 0 : 1);
     }
 
-    pid_t _child = -1;
-    uid_t _uid = 0;
-    gid_t _gid = 0;
+    pid_t child_ = -1;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
 };
 
 TEST_F(ForeignPeerTest, IsRefusedWithAccessDeniedAndGetsNothing) {
@@ -211,7 +177,7 @@ TEST_F(ForeignPeerTest, IsRefusedWithAccessDeniedAndGetsNothing) {
     ASSERT_FALSE(HasFatalFailure());
 
     // The product's own expectation: the service runs as root.
-    EXPECT_EQ(unavailableMessage([&] { rpcSync(_channel.str(), kStatusRequest); }),
+    EXPECT_EQ(unavailableMessage([&] { rpcSync(channel_.str(), kStatusRequest); }),
               unreachableText(EACCES));
     EXPECT_EQ(serverStatus(), 0) << "the server of another uid received the request";
 }

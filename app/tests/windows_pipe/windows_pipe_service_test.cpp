@@ -26,24 +26,24 @@ class DebugHostExchangeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::filesystem::path layout = ZEMORA_SERVICE_UNDER_TEST_DIR;
-        const auto bin = _temp.path() / "bin";
+        const auto bin = temp_.path() / "bin";
         std::filesystem::create_directories(bin);
         for (const auto& program : {serviceProgramName(), tunnelProgramName()}) {
             std::filesystem::copy_file(layout / program, bin / program);
         }
         auto started = HostProcess::start(bin / serviceProgramName(), {"debug"},
-                                          hostEnvironmentIn(_temp.path()));
+                                          hostEnvironmentIn(temp_.path()));
         ASSERT_TRUE(started) << started.error();
-        _host.emplace(std::move(*started));
-        const auto line = _host->stdoutLine();
+        host_.emplace(std::move(*started));
+        const auto line = host_->stdoutLine();
         ASSERT_TRUE(line) << "the debug host did not start: "
-                          << _host->stderrLine(std::chrono::seconds(1)).value_or("");
+                          << host_->stderrLine(std::chrono::seconds(1)).value_or("");
         ASSERT_NE(line->find("listening on " + channel()), std::string::npos) << *line;
     }
 
     void TearDown() override {
         // A tunnel left running would outlive the host, which is killed, not stopped.
-        if (_tunnelStarted) {
+        if (tunnelStarted_) {
             try {
                 ask(kStop);
             } catch (const std::exception&) {
@@ -51,7 +51,7 @@ protected:
         }
     }
 
-    std::string channel() const { return channelNameIn(_temp.path()); }
+    std::string channel() const { return channelNameIn(temp_.path()); }
 
     // One exchange, trusting the account the host runs as: the test's own, since the test
     // started it.
@@ -64,16 +64,16 @@ protected:
     }
 
     std::string start(const std::string& config) {
-        _tunnelStarted = true;
+        tunnelStarted_ = true;
         return ask(R"({"op":"start","config":)" + config + "}");
     }
 
-    HostProcess& host() { return *_host; }
+    HostProcess& host() { return *host_; }
 
 private:
-    TempDir _temp;
-    std::optional<HostProcess> _host;
-    bool _tunnelStarted = false;
+    TempDir temp_;
+    std::optional<HostProcess> host_;
+    bool tunnelStarted_ = false;
 };
 
 TEST_F(DebugHostExchangeTest, StatusStartAndStopAreAnswered) {

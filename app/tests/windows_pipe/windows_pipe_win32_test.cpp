@@ -41,22 +41,22 @@ public:
                 wide(sddl).c_str(), SDDL_REVISION_1, &attributes.lpSecurityDescriptor, nullptr)) {
             return;
         }
-        _pipe = CreateNamedPipeW(wide(name).c_str(), PIPE_ACCESS_DUPLEX,
+        pipe_ = CreateNamedPipeW(wide(name).c_str(), PIPE_ACCESS_DUPLEX,
                                  PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 65536, 65536,
                                  0, sddl.empty() ? nullptr : &attributes);
         LocalFree(attributes.lpSecurityDescriptor);
     }
     ~RawPipe() {
         if (valid()) {
-            CloseHandle(_pipe);
+            CloseHandle(pipe_);
         }
     }
-    bool valid() const { return _pipe != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return _pipe; }
+    bool valid() const { return pipe_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return pipe_; }
 
     // Waits for a client; true once one is connected.
     bool connect() {
-        return ConnectNamedPipe(_pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+        return ConnectNamedPipe(pipe_, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
     }
     // Reads up to the request's line feed and answers with reply.
     std::string serveOne(const std::string& reply) {
@@ -64,17 +64,17 @@ public:
         char buffer[512];
         DWORD got = 0;
         while (request.find('\n') == std::string::npos &&
-               ReadFile(_pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+               ReadFile(pipe_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
             request.append(buffer, got);
         }
         DWORD written = 0;
-        WriteFile(_pipe, reply.data(), static_cast<DWORD>(reply.size()), &written, nullptr);
-        FlushFileBuffers(_pipe);
+        WriteFile(pipe_, reply.data(), static_cast<DWORD>(reply.size()), &written, nullptr);
+        FlushFileBuffers(pipe_);
         return request;
     }
 
 private:
-    HANDLE _pipe = INVALID_HANDLE_VALUE;
+    HANDLE pipe_ = INVALID_HANDLE_VALUE;
 };
 
 TEST(WindowsPipeWin32Test, BusyPipeIsWaitedForAndOpenedWhenAnInstanceFrees) {

@@ -22,13 +22,13 @@ public:
     ChannelName(const ChannelName&) = delete;
     ChannelName& operator=(const ChannelName&) = delete;
 
-    const std::string& str() const { return _name; }
+    const std::string& str() const { return name_; }
     // The folder that holds the socket on Linux; empty on Windows.
-    const std::string& folder() const { return _folder; }
+    const std::string& folder() const { return folder_; }
 
 private:
-    std::string _folder;
-    std::string _name;
+    std::string folder_;
+    std::string name_;
 };
 
 class ChannelConnection {

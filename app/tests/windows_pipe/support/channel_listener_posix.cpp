@@ -31,12 +31,12 @@ sockaddr_un addressOf(const std::string& path) {
 
 class SocketConnection final : public ChannelConnection {
 public:
-    explicit SocketConnection(int fd) : _fd(fd) {}
-    ~SocketConnection() override { ::close(_fd); }
+    explicit SocketConnection(int fd) : fd_(fd) {}
+    ~SocketConnection() override { ::close(fd_); }
 
     std::size_t read(std::span<char> buffer) override {
         for (;;) {
-            const ssize_t got = ::recv(_fd, buffer.data(), buffer.size(), 0);
+            const ssize_t got = ::recv(fd_, buffer.data(), buffer.size(), 0);
             if (got >= 0) {
                 return static_cast<std::size_t>(got);
             }
@@ -48,7 +48,7 @@ public:
 
     bool write(std::string_view bytes) override {
         while (!bytes.empty()) {
-            const ssize_t sent = ::send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
             if (sent < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -61,33 +61,33 @@ public:
     }
 
 private:
-    int _fd;
+    int fd_;
 };
 
 class SocketListener final : public ChannelListener {
 public:
-    explicit SocketListener(const std::string& path) : _path(path) {
+    explicit SocketListener(const std::string& path) : path_(path) {
         const sockaddr_un address = addressOf(path);
-        _fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (_fd < 0) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0) {
             throw systemFailure("socket");
         }
-        if (::bind(_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(_fd, 4) != 0) {
+        if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fd_, 4) != 0) {
             const auto failure = systemFailure("listening on " + path);
-            ::close(_fd);
+            ::close(fd_);
             throw failure;
         }
     }
 
     ~SocketListener() override {
-        ::close(_fd);
-        ::unlink(_path.c_str());
+        ::close(fd_);
+        ::unlink(path_.c_str());
     }
 
     std::unique_ptr<ChannelConnection> accept() override {
         for (;;) {
-            const int client = ::accept4(_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (client >= 0) {
                 return std::make_unique<SocketConnection>(client);
             }
@@ -98,8 +98,8 @@ public:
     }
 
 private:
-    std::string _path;
-    int _fd = -1;
+    std::string path_;
+    int fd_ = -1;
 };
 
 }  // namespace
@@ -109,13 +109,13 @@ ChannelName::ChannelName() {
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw systemFailure("mkdtemp");
     }
-    _folder = pattern;
-    _name = _folder + "/service.sock";
+    folder_ = pattern;
+    name_ = folder_ + "/service.sock";
 }
 
 ChannelName::~ChannelName() {
     std::error_code ignored;
-    std::filesystem::remove_all(_folder, ignored);
+    std::filesystem::remove_all(folder_, ignored);
 }
 
 std::unique_ptr<ChannelListener> ChannelListener::listen(const std::string& name) {

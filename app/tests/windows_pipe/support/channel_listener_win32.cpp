@@ -28,17 +28,17 @@ std::runtime_error systemFailure(const std::string& what) {
 
 class PipeConnection final : public ChannelConnection {
 public:
-    explicit PipeConnection(HANDLE pipe) : _pipe(pipe) {}
+    explicit PipeConnection(HANDLE pipe) : pipe_(pipe) {}
     ~PipeConnection() override {
         // Let the client read what was written before the pipe goes away; returns early
         // when the client has closed its end.
-        FlushFileBuffers(_pipe);
-        CloseHandle(_pipe);
+        FlushFileBuffers(pipe_);
+        CloseHandle(pipe_);
     }
 
     std::size_t read(std::span<char> buffer) override {
         DWORD got = 0;
-        if (!ReadFile(_pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+        if (!ReadFile(pipe_, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
             return 0;
         }
         return got;
@@ -47,7 +47,7 @@ public:
     bool write(std::string_view bytes) override {
         while (!bytes.empty()) {
             DWORD written = 0;
-            if (!WriteFile(_pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+            if (!WriteFile(pipe_, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                            nullptr) ||
                 written == 0) {
                 return false;
@@ -58,51 +58,51 @@ public:
     }
 
 private:
-    HANDLE _pipe;
+    HANDLE pipe_;
 };
 
 class PipeListener final : public ChannelListener {
 public:
     explicit PipeListener(const std::string& name) {
         // One instance, created exclusively: a name that is already served is a test fault.
-        _pipe = CreateNamedPipeW(
+        pipe_ = CreateNamedPipeW(
             toWide(name).c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
             PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 65536,
             65536, 0, nullptr);
-        if (_pipe == INVALID_HANDLE_VALUE) {
+        if (pipe_ == INVALID_HANDLE_VALUE) {
             throw systemFailure("creating pipe " + name);
         }
     }
 
     ~PipeListener() override {
-        if (_pipe != INVALID_HANDLE_VALUE) {
-            CloseHandle(_pipe);
+        if (pipe_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(pipe_);
         }
     }
 
     std::unique_ptr<ChannelConnection> accept() override {
         // A client that connected before this call shows as ERROR_PIPE_CONNECTED, one that
         // has already closed again as ERROR_NO_DATA; both are connections to hand out.
-        if (!ConnectNamedPipe(_pipe, nullptr)) {
+        if (!ConnectNamedPipe(pipe_, nullptr)) {
             const DWORD error = GetLastError();
             if (error != ERROR_PIPE_CONNECTED && error != ERROR_NO_DATA) {
                 throw systemFailure("ConnectNamedPipe");
             }
         }
-        HANDLE pipe = _pipe;
-        _pipe = INVALID_HANDLE_VALUE;
+        HANDLE pipe = pipe_;
+        pipe_ = INVALID_HANDLE_VALUE;
         return std::make_unique<PipeConnection>(pipe);
     }
 
 private:
-    HANDLE _pipe = INVALID_HANDLE_VALUE;
+    HANDLE pipe_ = INVALID_HANDLE_VALUE;
 };
 
 }  // namespace
 
 ChannelName::ChannelName() {
     static std::atomic<unsigned> counter{0};
-    _name = R"(\\.\pipe\zemora-pipe-test-)" + std::to_string(GetCurrentProcessId()) + "-" +
+    name_ = R"(\\.\pipe\zemora-pipe-test-)" + std::to_string(GetCurrentProcessId()) + "-" +
             std::to_string(counter.fetch_add(1));
 }
 

@@ -6,10 +6,10 @@
 namespace zemora::test {
 
 ScriptedServer::ScriptedServer(const std::string& name, Script script)
-    : _name(name),
-      _script(std::move(script)),
-      _listener(ChannelListener::listen(name)),
-      _thread([this] { serve(); }) {}
+    : name_(name),
+      script_(std::move(script)),
+      listener_(ChannelListener::listen(name)),
+      thread_([this] { serve(); }) {}
 
 ScriptedServer::~ScriptedServer() {
     finish();
@@ -17,37 +17,37 @@ ScriptedServer::~ScriptedServer() {
 
 std::string ScriptedServer::received() {
     finish();
-    return _received;
+    return received_;
 }
 
 void ScriptedServer::finish() {
-    if (!_thread.joinable()) {
+    if (!thread_.joinable()) {
         return;
     }
-    if (!_accepted.load()) {
-        knockOn(_name);
+    if (!accepted_.load()) {
+        knockOn(name_);
     }
-    _thread.join();
+    thread_.join();
 }
 
 void ScriptedServer::serve() {
-    const auto connection = _listener->accept();
-    _accepted.store(true);
-    if (_script.readRequest) {
+    const auto connection = listener_->accept();
+    accepted_.store(true);
+    if (script_.readRequest) {
         std::array<char, 4096> buffer{};
-        while (_received.find('\n') == std::string::npos) {
+        while (received_.find('\n') == std::string::npos) {
             const std::size_t got = connection->read(buffer);
             if (got == 0) {
                 return;
             }
-            _received.append(buffer.data(), got);
+            received_.append(buffer.data(), got);
         }
     }
-    for (std::size_t i = 0; i < _script.replyChunks.size(); ++i) {
+    for (std::size_t i = 0; i < script_.replyChunks.size(); ++i) {
         if (i > 0) {
-            std::this_thread::sleep_for(_script.pause);
+            std::this_thread::sleep_for(script_.pause);
         }
-        if (!connection->write(_script.replyChunks[i])) {
+        if (!connection->write(script_.replyChunks[i])) {
             return;
         }
     }

@@ -45,12 +45,12 @@ private:
     void serve();
     void finish();
 
-    std::string _name;
-    Script _script;
-    std::unique_ptr<ChannelListener> _listener;
-    std::atomic<bool> _accepted{false};
-    std::string _received;
-    std::thread _thread;
+    std::string name_;
+    Script script_;
+    std::unique_ptr<ChannelListener> listener_;
+    std::atomic<bool> accepted_{false};
+    std::string received_;
+    std::thread thread_;
 };
 
 }  // namespace zemora::test
