@@ -148,6 +148,7 @@ QString AppLocalizationsEn::freePlanUnavailable() const {
 
 QString AppLocalizationsEn::freePlanStartFailed() const {
     return QStringLiteral("Couldn't start the free plan. Try again.");
+}
 
 // Account screen.
 

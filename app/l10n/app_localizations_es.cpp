@@ -153,6 +153,7 @@ QString AppLocalizationsEs::freePlanUnavailable() const {
 
 QString AppLocalizationsEs::freePlanStartFailed() const {
     return QStringLiteral("No se pudo iniciar el plan gratis. Inténtalo de nuevo.");
+}
 
 // Account screen.
 
