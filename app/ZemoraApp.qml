@@ -37,6 +37,8 @@ ApplicationWindow {
             return splashPage;
         case "/app":
             return shellPage;
+        case "/app/email":
+            return linkEmailPage;
         case "/app/devices":
             return devicesPage;
         default:
@@ -92,6 +94,12 @@ ApplicationWindow {
         MainShell {
             required property string location
         }
+    }
+
+    Component {
+        id: linkEmailPage
+
+        LinkEmailScreen {}
     }
 
     Component {

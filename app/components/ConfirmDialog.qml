@@ -23,11 +23,9 @@ Dialog {
     width: Math.min(400, (Overlay.overlay ? Overlay.overlay.width : 400) - 48)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Material.background: ZemoraTheme.surfaceContainerHigh
-    Accessible.role: Accessible.Dialog
-    Accessible.name: title
 
     Label {
-        width: parent.width
+        width: root.availableWidth
         text: root.message
         wrapMode: Text.Wrap
         font: ZemoraTheme.bodyMedium

@@ -34,10 +34,10 @@ Drawer {
     width: parent ? parent.width : 0
     height: Math.min(content.implicitHeight + 48, parent ? parent.height : content.implicitHeight)
     modal: true
+    // Only its own drag closes it; no swipe from the window's edge opens it.
     interactive: opened
+    dragMargin: 0
     Material.background: ZemoraTheme.surfaceContainerLow
-    Accessible.role: Accessible.Dialog
-    Accessible.name: texts.redeemTitle
     onOpened: code.forceActiveFocus()
 
     RedeemSheetModel {

@@ -21,6 +21,36 @@ Item {
 
     objectName: "accountScreen"
 
+    // A row of the about card that opens a page of the website.
+    component LinkRow: ItemDelegate {
+        id: linkRow
+
+        required property string name
+        required property string label
+        required property string path
+
+        objectName: "link:" + name
+        Layout.fillWidth: true
+        Accessible.role: Accessible.Link
+        Accessible.name: label
+
+        contentItem: RowLayout {
+            spacing: 16
+
+            Label {
+                Layout.fillWidth: true
+                text: linkRow.label
+                font: ZemoraTheme.bodyLarge
+                color: ZemoraTheme.onSurface
+            }
+
+            ZemoraIcon {
+                name: "openInNew"
+                color: ZemoraTheme.onSurfaceVariant
+            }
+        }
+    }
+
     AccountScreenModel {
         id: accountModel
 
@@ -589,54 +619,25 @@ Item {
                         }
                     }
 
-                    Repeater {
-                        model: [
-                            {
-                                "name": "website",
-                                "label": screen.texts.website,
-                                "path": ""
-                            },
-                            {
-                                "name": "privacy",
-                                "label": screen.texts.privacyPolicy,
-                                "path": "/privacy"
-                            },
-                            {
-                                "name": "terms",
-                                "label": screen.texts.termsOfService,
-                                "path": "/terms"
-                            }
-                        ]
+                    LinkRow {
+                        name: "website"
+                        onClicked: screen.openLink(App.links.siteUri(path), screen.texts.couldNotOpenLink)
+                        label: screen.texts.website
+                        path: ""
+                    }
 
-                        ItemDelegate {
-                            id: linkRow
+                    LinkRow {
+                        name: "privacy"
+                        onClicked: screen.openLink(App.links.siteUri(path), screen.texts.couldNotOpenLink)
+                        label: screen.texts.privacyPolicy
+                        path: "/privacy"
+                    }
 
-                            required property string name
-                            required property string label
-                            required property string path
-
-                            objectName: "link:" + name
-                            Layout.fillWidth: true
-                            Accessible.role: Accessible.Link
-                            Accessible.name: label
-                            onClicked: screen.openLink(App.links.siteUri(path), screen.texts.couldNotOpenLink)
-
-                            contentItem: RowLayout {
-                                spacing: 16
-
-                                Label {
-                                    Layout.fillWidth: true
-                                    text: linkRow.label
-                                    font: ZemoraTheme.bodyLarge
-                                    color: ZemoraTheme.onSurface
-                                }
-
-                                ZemoraIcon {
-                                    name: "openInNew"
-                                    color: ZemoraTheme.onSurfaceVariant
-                                }
-                            }
-                        }
+                    LinkRow {
+                        name: "terms"
+                        onClicked: screen.openLink(App.links.siteUri(path), screen.texts.couldNotOpenLink)
+                        label: screen.texts.termsOfService
+                        path: "/terms"
                     }
 
                     AccountTile {

@@ -70,12 +70,10 @@ Page {
         width: Math.min(400, screen.width - 48)
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Material.background: ZemoraTheme.surfaceContainerHigh
-        Accessible.role: Accessible.Dialog
-        Accessible.name: title
 
         Label {
             objectName: "removeDeviceMessage"
-            width: parent.width
+            width: removeDialog.availableWidth
             text: removeDialog.message
             wrapMode: Text.Wrap
             font: ZemoraTheme.bodyMedium

@@ -16,6 +16,43 @@ Dialog {
 
     signal chosen(string choice)
 
+    function pick(choice: string) {
+        close();
+        chosen(choice);
+    }
+
+    component Choice: ItemDelegate {
+        id: option
+
+        required property string choice
+        required property string label
+        required property bool current
+
+        objectName: "language:" + choice
+        Layout.fillWidth: true
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: label
+        Accessible.checkable: true
+        Accessible.checked: current
+
+        contentItem: RowLayout {
+            spacing: 12
+
+            Label {
+                Layout.fillWidth: true
+                text: option.label
+                font: ZemoraTheme.bodyLarge
+                color: ZemoraTheme.onSurface
+            }
+
+            ZemoraIcon {
+                visible: option.current
+                name: "check"
+                color: ZemoraTheme.primary
+            }
+        }
+    }
+
     objectName: "languageDialog"
     title: texts.languageLabel
     modal: true
@@ -26,64 +63,30 @@ Dialog {
     bottomPadding: 8
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Material.background: ZemoraTheme.surfaceContainerHigh
-    Accessible.role: Accessible.Dialog
-    Accessible.name: title
 
     ColumnLayout {
         width: parent.width
         spacing: 0
 
-        Repeater {
-            model: [
-                {
-                    "choice": "system",
-                    "label": root.texts.systemDefault
-                },
-                {
-                    "choice": "es",
-                    "label": "Español"
-                },
-                {
-                    "choice": "en",
-                    "label": "English"
-                }
-            ]
+        Choice {
+            choice: "system"
+            label: root.texts.systemDefault
+            current: root.account.currentLanguageChoice === choice
+            onClicked: root.pick(choice)
+        }
 
-            ItemDelegate {
-                id: option
+        Choice {
+            choice: "es"
+            label: "Español"
+            current: root.account.currentLanguageChoice === choice
+            onClicked: root.pick(choice)
+        }
 
-                required property string choice
-                required property string label
-                readonly property bool current: root.account.currentLanguageChoice === choice
-
-                objectName: "language:" + choice
-                Layout.fillWidth: true
-                Accessible.role: Accessible.RadioButton
-                Accessible.name: label
-                Accessible.checkable: true
-                Accessible.checked: current
-                onClicked: {
-                    root.close();
-                    root.chosen(choice);
-                }
-
-                contentItem: RowLayout {
-                    spacing: 12
-
-                    Label {
-                        Layout.fillWidth: true
-                        text: option.label
-                        font: ZemoraTheme.bodyLarge
-                        color: ZemoraTheme.onSurface
-                    }
-
-                    ZemoraIcon {
-                        visible: option.current
-                        name: "check"
-                        color: ZemoraTheme.primary
-                    }
-                }
-            }
+        Choice {
+            choice: "en"
+            label: "English"
+            current: root.account.currentLanguageChoice === choice
+            onClicked: root.pick(choice)
         }
     }
 }

@@ -19,8 +19,6 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Material.background: ZemoraTheme.surfaceContainerHigh
-    Accessible.role: Accessible.Dialog
-    Accessible.name: title
 
     ColumnLayout {
         spacing: 16

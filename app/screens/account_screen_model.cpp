@@ -41,7 +41,8 @@ void AccountScreenModel::setLanguageCode(const QString& languageCode) {
 }
 
 QString AccountScreenModel::accountNumber() const {
-    return session_ ? session_->accountNumber() : QString();
+    return session_ && session_->state().accountNumber ? *session_->state().accountNumber
+                                                       : QString();
 }
 
 QString AccountScreenModel::shownNumber() const {

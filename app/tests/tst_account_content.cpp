@@ -5,9 +5,12 @@
 #include <QTimeZone>
 #include <memory>
 
+#include "api/bff_exceptions.h"
+#include "api/bff_http_error.h"
 #include "components/redeem_sheet_model.h"
 #include "l10n/app_localizations_en.h"
 #include "l10n/app_localizations_es.h"
+#include "l10n/failure_message.h"
 #include "screens/account_screen_content.h"
 #include "screens/account_screen_model.h"
 #include "screens/account_status_content.h"
@@ -409,6 +412,102 @@ private slots:
             device("x", QStringLiteral("Old laptop"), thisDevice), *textsFor(language));
         QTEST(content.dates, "dates");
         QTEST(content.removalMessage, "message");
+    }
+
+    // The redeem sheet's and the free plan claim's failure texts, as the bridge's one failure
+    // mapping gives them for these two operations.
+    void redeemAndFreePlanFailures_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("redeem");
+        QTest::addColumn<QString>("freePlan");
+        enum { invalid, used, disabled, throttled, unavailable, network };
+        const struct {
+            const char* name;
+            int failure;
+            QString en, enFreePlan, es, esFreePlan;
+        } rows[] = {
+            // A failure with a text of its own keeps it in either operation.
+            {"invalid code", invalid, "Invalid code. Check it was typed correctly.",
+             "Invalid code. Check it was typed correctly.",
+             QStringLiteral("Código no válido. Revisa que esté bien escrito."),
+             QStringLiteral("Código no válido. Revisa que esté bien escrito.")},
+            {"code already used", used, "This code was already redeemed.",
+             "This code was already redeemed.", QStringLiteral("Este código ya fue canjeado."),
+             QStringLiteral("Este código ya fue canjeado.")},
+            {"account disabled", disabled, "Your account is disabled. Write to us.",
+             "Your account is disabled. Write to us.",
+             QStringLiteral("Tu cuenta está deshabilitada. Escríbenos."),
+             QStringLiteral("Tu cuenta está deshabilitada. Escríbenos.")},
+            {"throttled 30 s", throttled, "Wait 30s and try again.", "Wait 30s and try again.",
+             QStringLiteral("Espera 30 s e inténtalo de nuevo."),
+             QStringLiteral("Espera 30 s e inténtalo de nuevo.")},
+            {"free plan unavailable", unavailable, "The free plan isn't available right now.",
+             "The free plan isn't available right now.",
+             QStringLiteral("El plan gratis no está disponible por ahora."),
+             QStringLiteral("El plan gratis no está disponible por ahora.")},
+            {"no connection", network, "Something went wrong. Please try again.",
+             "Couldn't start the free plan. Try again.",
+             QStringLiteral("Algo salió mal. Inténtalo de nuevo."),
+             QStringLiteral("No se pudo iniciar el plan gratis. Inténtalo de nuevo.")},
+        };
+        for (const auto& row : rows) {
+            QTest::addRow("%s, en", row.name)
+                << QStringLiteral("en") << row.failure << row.en << row.enFreePlan;
+            QTest::addRow("%s, es", row.name)
+                << QStringLiteral("es") << row.failure << row.es << row.esFreePlan;
+        }
+    }
+
+    void redeemAndFreePlanFailures() {
+        QFETCH(QString, language);
+        QFETCH(int, failure);
+        const std::exception_ptr thrown = [failure] {
+            switch (failure) {
+                case 0:
+                    return std::make_exception_ptr(RedeemInvalidCodeException());
+                case 1:
+                    return std::make_exception_ptr(RedeemAlreadyUsedException());
+                case 2:
+                    return std::make_exception_ptr(AccountDisabledException());
+                case 3:
+                    return std::make_exception_ptr(ThrottledException(30));
+                case 4:
+                    return std::make_exception_ptr(FreePlanUnavailableException());
+                default:
+                    return std::make_exception_ptr(
+                        BffHttpError(QStringLiteral("connection refused")));
+            }
+        }();
+        const auto texts = textsFor(language);
+        QTEST(failureMessage(thrown, *texts), "redeem");
+        QTEST(failureMessage(thrown, *texts, FailureContext::freePlanStart), "freePlan");
+    }
+
+    void wrongCodeTexts_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("attemptsLeft");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0, en") << "en" << 0
+                               << "Wrong code. Request a new one if the problem persists.";
+        QTest::newRow("1, en") << "en" << 1 << "Wrong code. 1 attempt left.";
+        QTest::newRow("2, en") << "en" << 2 << "Wrong code. 2 attempts left.";
+        QTest::newRow("0, es") << "es" << 0
+                               << QStringLiteral(
+                                      "Código incorrecto. Pide uno nuevo si el problema sigue.");
+        QTest::newRow("1, es") << "es" << 1
+                               << QStringLiteral("Código incorrecto. Te queda 1 intento.");
+        QTest::newRow("2, es") << "es" << 2
+                               << QStringLiteral("Código incorrecto. Te quedan 2 intentos.");
+    }
+
+    void wrongCodeTexts() {
+        QFETCH(QString, language);
+        QFETCH(int, attemptsLeft);
+        const auto texts = textsFor(language);
+        QTEST(
+            failureMessage(std::make_exception_ptr(OtpInvalidCodeException(attemptsLeft)), *texts),
+            "text");
     }
 
     void countedTexts_data() {
