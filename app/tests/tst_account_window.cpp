@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "api/bff_client.h"
@@ -170,10 +171,27 @@ struct RunningApp {
         return QStringLiteral("at %1; showing: %2")
             .arg(providers.router().location(), visibleTexts().join(QStringLiteral(" | ")));
     }
+    // Scrolls the list that holds `target`, if any, so that it is in view.
+    static void scrollIntoView(QQuickItem* target) {
+        for (QQuickItem* up = target->parentItem(); up; up = up->parentItem()) {
+            if (up->property("contentHeight").isValid() && up->property("contentY").isValid() &&
+                up->parentItem() && up->parentItem()->property("contentY").isValid()) {
+                continue;
+            }
+            if (up->inherits("QQuickFlickable")) {
+                const QPointF at = target->mapToItem(up->childItems().value(0), QPointF(0, 0));
+                const qreal most =
+                    std::max(0.0, up->property("contentHeight").toReal() - up->height());
+                up->setProperty("contentY", std::clamp(at.y() - up->height() / 3, 0.0, most));
+                return;
+            }
+        }
+    }
     bool click(QQuickItem* target) const {
         if (!target || !shownItem(target)) {
             return false;
         }
+        scrollIntoView(target);
         const QPointF centre =
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(host.window(), Qt::LeftButton, {}, centre.toPoint());
@@ -263,11 +281,13 @@ private:
         // The third tab (the navigation bar itself is the shell's, tested with it).
         QQuickItem* shell = app->item(QStringLiteral("mainShell"));
         shell->setProperty("currentIndex", 2);
-        if (!QTest::qWaitFor([&] { return app->showing(QStringLiteral("accountScreen")); })) {
+        if (!QTest::qWaitFor([&] { return app->showing(QStringLiteral("accountTab")); })) {
+            qWarning("no account tab: %s", qPrintable(app->describe()));
             return nullptr;
         }
         // The account status has arrived: the status row shows.
         if (!QTest::qWaitFor([&] { return app->showing(QStringLiteral("statusRow")); }, 10000)) {
+            qWarning("no account status: %s", qPrintable(app->describe()));
             return nullptr;
         }
         return app;
