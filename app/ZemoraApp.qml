@@ -48,7 +48,9 @@ ApplicationWindow {
         case "/app":
             return shellPage;
         case "/app/email":
+            return linkEmailPage;
         case "/app/devices":
+            return devicesPage;
         default:
             return placeholderPage;
         }
@@ -73,6 +75,11 @@ ApplicationWindow {
         objectName: "pages"
         anchors.fill: parent
         Component.onCompleted: window.show(AppRouter.Replaced)
+    }
+
+    // Above the pages, sheets and dialogs, so a message outlives what posted it.
+    ZemoraSnackBar {
+        parent: Overlay.overlay
     }
 
     Connections {
@@ -127,6 +134,15 @@ ApplicationWindow {
         id: revealPage
 
         NumberRevealScreen {}
+        id: linkEmailPage
+
+        LinkEmailScreen {}
+    }
+
+    Component {
+        id: devicesPage
+
+        DevicesScreen {}
     }
 
     Component {

@@ -10,6 +10,7 @@ class Clock;
 class QJSEngine;
 class QQmlEngine;
 
+#include "components/snack_bar_messages.h"
 #include "core/links_adaptor.h"
 #include "l10n/active_localizations.h"
 #include "router/app_router.h"
@@ -40,6 +41,8 @@ class AppScope : public QObject {
     // fetch. The account's devices are watched through DevicesWatch, which lets them go.
     Q_PROPERTY(AsyncValueBase* servers READ servers CONSTANT)
     Q_PROPERTY(AsyncValueBase* appVersion READ appVersion CONSTANT)
+    // The snack bar's messages, shown by the root view.
+    Q_PROPERTY(SnackBarMessages* snackBar READ snackBar CONSTANT)
 
 public:
     AppScope(Providers& providers, ActiveLocalizations& l10n, QObject* parent = nullptr);
@@ -66,9 +69,13 @@ public:
     Clock& clock() const;
     ActiveLocalizations* l10n() const { return &l10n_; }
     LinksAdaptor* links() const { return links_.get(); }
+    SnackBarMessages* snackBar() const { return snackBar_.get(); }
+    // For the views' C++ helpers that need more than the properties above (the clock).
+    Providers& providers() const { return providers_; }
 
 private:
     Providers& providers_;
     ActiveLocalizations& l10n_;
     std::unique_ptr<LinksAdaptor> links_;
+    std::unique_ptr<SnackBarMessages> snackBar_ = std::make_unique<SnackBarMessages>();
 };

@@ -9,6 +9,10 @@ Item {
     // "shield", "shieldOutline", "servers", "serversOutline", "person", "personOutline",
     // "update", "close", "copy", "megaphone", "power", "check", "lockClock", "addCard",
     // "giftCard", "send".
+    // "update", "close"; for the account screens "eye", "eyeOff", "copy", "qr", "card",
+    // "gift", "send", "mailRead", "warning", "devices", "language", "chevronRight",
+    // "openInNew", "info", "logout", "delete", "checkCircle", "clock", "phone", "computer",
+    // "moreVert", "check", "verified", "data".
     required property string name
     property color color: "white"
     property real size: 24
@@ -24,6 +28,8 @@ Item {
             return "M7.5 6a1 1 0 1 0 0 2 1 1 0 0 0 0-2zM7.5 16a1 1 0 1 0 0 2 1 1 0 0 0 0-2z";
         case "person":
             return "M12 4a4 4 0 1 1 0 8 4 4 0 0 1 0-8zM4 21v-1c0-3.3 3.6-6 8-6s8 2.7 8 6v1z";
+        case "moreVert":
+            return "M12 4.5a1.5 1.5 0 1 0 0 3 1.5 1.5 0 0 0 0-3zM12 10.5a1.5 1.5 0 1 0 0 3 1.5 1.5 0 0 0 0-3zM12 16.5a1.5 1.5 0 1 0 0 3 1.5 1.5 0 0 0 0-3z";
         default:
             return "";
         }
@@ -32,8 +38,6 @@ Item {
         switch (name) {
         case "shieldOutline":
             return "M12 3 5 5.7V11c0 4.4 2.9 8.4 7 9.8 4.1-1.4 7-5.4 7-9.8V5.7z";
-        case "serversOutline":
-            return "M5 4h14a1 1 0 0 1 1 1v4a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V5a1 1 0 0 1 1-1z" + "M5 14h14a1 1 0 0 1 1 1v4a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1v-4a1 1 0 0 1 1-1z";
         case "personOutline":
             return "M12 4.5a3.5 3.5 0 1 1 0 7 3.5 3.5 0 0 1 0-7zM5 20.5c0-3 3.1-5.5 7-5.5s7 2.5 7 5.5";
         case "update":
@@ -56,6 +60,46 @@ Item {
             return "M4 7h16a1 1 0 0 1 1 1v11a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1V8a1 1 0 0 1 1-1zM3 13h18" + "M12 7c-1.5-3-5-3-5-1s3 1 5 1c2 0 5 1 5-1s-3.5-2-5 1zM12 7l-3 6M12 7l3 6";
         case "send":
             return "M4 12 20 4l-5 16-3.5-6.5zM11.5 13.5 20 4";
+        case "eye":
+            return "M2 12s3.6-7 10-7 10 7 10 7-3.6 7-10 7S2 12 2 12zM12 9a3 3 0 1 1 0 6 3 3 0 0 1 0-6z";
+        case "eyeOff":
+            return "M2 12s3.6-7 10-7 10 7 10 7-3.6 7-10 7S2 12 2 12zM12 9a3 3 0 1 1 0 6 3 3 0 0 1 0-6zM4 4l16 16";
+        case "qr":
+            return "M4 4h6v6H4zM14 4h6v6h-6zM4 14h6v6H4zM14 14h2v2h-2zM18 18h2v2h-2zM14 18h2M18 14h2";
+        case "card":
+            return "M3 6h18v12H3zM3 10h18M7 15h4";
+        case "gift":
+            return "M4 10h16v10H4zM3 7h18v3H3zM12 7v13M12 7C10 3 7 4 8 6.5M12 7c2-4 5-3 4-0.5";
+        case "mailRead":
+            return "M3 10l9-6 9 6v10H3zM3 10l9 6 9-6";
+        case "warning":
+            return "M12 3 2 20h20zM12 10v5M12 17.5v.5";
+        case "devices":
+            return "M4 5h14v9H4zM2 17h14M18 9h4v11h-4z";
+        case "language":
+            return "M12 3a9 9 0 1 1 0 18 9 9 0 0 1 0-18zM3 12h18M12 3c3 3 3 15 0 18M12 3c-3 3-3 15 0 18";
+        case "chevronRight":
+            return "M9 6l6 6-6 6";
+        case "openInNew":
+            return "M14 4h6v6M20 4l-9 9M18 14v6H4V6h6";
+        case "info":
+            return "M12 3a9 9 0 1 1 0 18 9 9 0 0 1 0-18zM12 11v6M12 7.5v.5";
+        case "logout":
+            return "M10 4H4v16h6M15 8l4 4-4 4M19 12H9";
+        case "delete":
+            return "M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13";
+        case "checkCircle":
+            return "M12 3a9 9 0 1 1 0 18 9 9 0 0 1 0-18zM8 12l3 3 5-6";
+        case "clock":
+            return "M12 3a9 9 0 1 1 0 18 9 9 0 0 1 0-18zM12 7v5l3 3";
+        case "phone":
+            return "M7 2h10v20H7zM11 18h2";
+        case "computer":
+            return "M3 5h18v11H3zM8 20h8M12 16v4";
+        case "verified":
+            return "M12 3 5 5.7V11c0 4.4 2.9 8.4 7 9.8 4.1-1.4 7-5.4 7-9.8V5.7zM9 12l2 2 4-4";
+        case "data":
+            return "M4 20V14M10 20V9M16 20V4M20 20H3";
         default:
             return "";
         }

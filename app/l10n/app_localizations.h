@@ -117,6 +117,77 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString expiredRedeemCode READ expiredRedeemCode CONSTANT)
     Q_PROPERTY(QString freePlanGet READ freePlanGet CONSTANT)
     Q_PROPERTY(QString freePlanRenew READ freePlanRenew CONSTANT)
+    // Account screen.
+    Q_PROPERTY(QString accountNumberCaption READ accountNumberCaption CONSTANT)
+    Q_PROPERTY(QString showNumber READ showNumber CONSTANT)
+    Q_PROPERTY(QString hideNumber READ hideNumber CONSTANT)
+    Q_PROPERTY(QString copyNumber READ copyNumber CONSTANT)
+    Q_PROPERTY(QString showQr READ showQr CONSTANT)
+    Q_PROPERTY(QString qrTitle READ qrTitle CONSTANT)
+    Q_PROPERTY(QString qrHint READ qrHint CONSTANT)
+    Q_PROPERTY(QString numberMissing READ numberMissing CONSTANT)
+    Q_PROPERTY(QString recoverByEmail READ recoverByEmail CONSTANT)
+    Q_PROPERTY(QString statusLabel READ statusLabel CONSTANT)
+    Q_PROPERTY(QString statusActive READ statusActive CONSTANT)
+    Q_PROPERTY(QString statusExpired READ statusExpired CONSTANT)
+    Q_PROPERTY(QString statusInactive READ statusInactive CONSTANT)
+    Q_PROPERTY(QString expiredToday READ expiredToday CONSTANT)
+    Q_PROPERTY(QString freePlanTitle READ freePlanTitle CONSTANT)
+    Q_PROPERTY(QString freePlanPeriodOver READ freePlanPeriodOver CONSTANT)
+    Q_PROPERTY(QString renew READ renew CONSTANT)
+    Q_PROPERTY(QString topUp READ topUp CONSTANT)
+    Q_PROPERTY(QString redeemCode READ redeemCode CONSTANT)
+    Q_PROPERTY(QString telegramOffer READ telegramOffer CONSTANT)
+    Q_PROPERTY(QString couldNotOpenBrowser READ couldNotOpenBrowser CONSTANT)
+    Q_PROPERTY(QString aboutHeading READ aboutHeading CONSTANT)
+    Q_PROPERTY(QString telegramChannelSubtitle READ telegramChannelSubtitle CONSTANT)
+    Q_PROPERTY(QString website READ website CONSTANT)
+    Q_PROPERTY(QString privacyPolicy READ privacyPolicy CONSTANT)
+    Q_PROPERTY(QString termsOfService READ termsOfService CONSTANT)
+    Q_PROPERTY(QString couldNotOpenLink READ couldNotOpenLink CONSTANT)
+    Q_PROPERTY(QString versionLabel READ versionLabel CONSTANT)
+    Q_PROPERTY(QString signOut READ signOut CONSTANT)
+    Q_PROPERTY(QString deleteAccount READ deleteAccount CONSTANT)
+
+    // Account settings and actions.
+    Q_PROPERTY(QString recoveryLinked READ recoveryLinked CONSTANT)
+    Q_PROPERTY(QString recoveryOptions READ recoveryOptions CONSTANT)
+    Q_PROPERTY(QString changeEmail READ changeEmail CONSTANT)
+    Q_PROPERTY(QString removeEmail READ removeEmail CONSTANT)
+    Q_PROPERTY(QString noRecoveryEmail READ noRecoveryEmail CONSTANT)
+    Q_PROPERTY(QString languageLabel READ languageLabel CONSTANT)
+    Q_PROPERTY(QString systemDefault READ systemDefault CONSTANT)
+    Q_PROPERTY(QString cancel READ cancel CONSTANT)
+    Q_PROPERTY(QString unlinkTitle READ unlinkTitle CONSTANT)
+    Q_PROPERTY(QString unlinkMessage READ unlinkMessage CONSTANT)
+    Q_PROPERTY(QString signOutTitle READ signOutTitle CONSTANT)
+    Q_PROPERTY(QString signOutMessage READ signOutMessage CONSTANT)
+    Q_PROPERTY(QString deleteTitle READ deleteTitle CONSTANT)
+    Q_PROPERTY(QString deleteMessage READ deleteMessage CONSTANT)
+    Q_PROPERTY(QString deleteForever READ deleteForever CONSTANT)
+
+    // Link email screen.
+    Q_PROPERTY(QString linkEmailIntro READ linkEmailIntro CONSTANT)
+    Q_PROPERTY(QString emailLinked READ emailLinked CONSTANT)
+
+    // Devices screen.
+    Q_PROPERTY(QString noDevicesYet READ noDevicesYet CONSTANT)
+    Q_PROPERTY(QString thisDeviceNotListed READ thisDeviceNotListed CONSTANT)
+    Q_PROPERTY(QString thisDevicePill READ thisDevicePill CONSTANT)
+    Q_PROPERTY(QString removeDevice READ removeDevice CONSTANT)
+    Q_PROPERTY(QString removeDeviceTitle READ removeDeviceTitle CONSTANT)
+    Q_PROPERTY(QString removeThisDeviceMessage READ removeThisDeviceMessage CONSTANT)
+
+    // Redeem sheet.
+    Q_PROPERTY(QString redeemTitle READ redeemTitle CONSTANT)
+    Q_PROPERTY(QString redeemHint READ redeemHint CONSTANT)
+    Q_PROPERTY(QString redeemAction READ redeemAction CONSTANT)
+
+    // Free plan sheet.
+    Q_PROPERTY(QString freePlanConfirmed READ freePlanConfirmed CONSTANT)
+    Q_PROPERTY(QString freePlanTimedOut READ freePlanTimedOut CONSTANT)
+    Q_PROPERTY(QString freePlanWaitingTitle READ freePlanWaitingTitle CONSTANT)
+    Q_PROPERTY(QString freePlanWaitingBody READ freePlanWaitingBody CONSTANT)
 
 public:
     // The canonical locale name ("en", "es") whose plural rules and date formats apply.
@@ -237,6 +308,94 @@ public:
     virtual QString freePlanRenew() const = 0;
     // An exhausted free plan; `date` is already formatted ("yMMMd").
     Q_INVOKABLE virtual QString freePlanComeBack(const QString& date) const = 0;
+    // Account screen.
+    virtual QString accountNumberCaption() const = 0;
+    // Names of the number card's icon buttons.
+    virtual QString showNumber() const = 0;
+    virtual QString hideNumber() const = 0;
+    virtual QString copyNumber() const = 0;
+    virtual QString showQr() const = 0;
+    virtual QString qrTitle() const = 0;
+    virtual QString qrHint() const = 0;
+    virtual QString numberMissing() const = 0;
+    virtual QString recoverByEmail() const = 0;
+    virtual QString statusLabel() const = 0;
+    virtual QString statusActive() const = 0;
+    virtual QString statusExpired() const = 0;
+    virtual QString statusInactive() const = 0;
+    // `date` is already written out.
+    Q_INVOKABLE virtual QString activeUntil(const QString& date) const = 0;
+    virtual QString expiredToday() const = 0;
+    Q_INVOKABLE virtual QString expiredSince(const QString& date) const = 0;
+    Q_INVOKABLE virtual QString daysLeft(int days) const = 0;
+    virtual QString freePlanTitle() const = 0;
+    virtual QString freePlanPeriodOver() const = 0;
+    Q_INVOKABLE virtual QString freePlanUsedUp(const QString& date) const = 0;
+    Q_INVOKABLE virtual QString freePlanUsage(const QString& used, const QString& limit,
+                                              const QString& date) const = 0;
+    virtual QString renew() const = 0;
+    virtual QString topUp() const = 0;
+    virtual QString redeemCode() const = 0;
+    virtual QString telegramOffer() const = 0;
+    virtual QString couldNotOpenBrowser() const = 0;
+    virtual QString aboutHeading() const = 0;
+    virtual QString telegramChannelSubtitle() const = 0;
+    virtual QString website() const = 0;
+    virtual QString privacyPolicy() const = 0;
+    virtual QString termsOfService() const = 0;
+    virtual QString couldNotOpenLink() const = 0;
+    virtual QString versionLabel() const = 0;
+    virtual QString signOut() const = 0;
+    virtual QString deleteAccount() const = 0;
+
+    // Account settings and actions.
+    virtual QString recoveryLinked() const = 0;
+    // Name of the recovery row's menu button.
+    virtual QString recoveryOptions() const = 0;
+    virtual QString changeEmail() const = 0;
+    virtual QString removeEmail() const = 0;
+    virtual QString noRecoveryEmail() const = 0;
+    // Also the devices screen's limit line.
+    Q_INVOKABLE virtual QString devicesInUse(int count, int limit) const = 0;
+    virtual QString languageLabel() const = 0;
+    virtual QString systemDefault() const = 0;
+    virtual QString cancel() const = 0;
+    virtual QString unlinkTitle() const = 0;
+    virtual QString unlinkMessage() const = 0;
+    virtual QString signOutTitle() const = 0;
+    virtual QString signOutMessage() const = 0;
+    virtual QString deleteTitle() const = 0;
+    virtual QString deleteMessage() const = 0;
+    virtual QString deleteForever() const = 0;
+
+    // Link email screen.
+    virtual QString linkEmailIntro() const = 0;
+    Q_INVOKABLE virtual QString codeSentTo(const QString& address) const = 0;
+    // The e-mail field's label and a sample address as its hint.
+    virtual QString emailLinked() const = 0;
+
+    // Devices screen.
+    virtual QString noDevicesYet() const = 0;
+    virtual QString thisDeviceNotListed() const = 0;
+    virtual QString thisDevicePill() const = 0;
+    // Both dates are already written out.
+    Q_INVOKABLE virtual QString deviceDates(const QString& created, const QString& seen) const = 0;
+    virtual QString removeDevice() const = 0;
+    virtual QString removeDeviceTitle() const = 0;
+    virtual QString removeThisDeviceMessage() const = 0;
+    Q_INVOKABLE virtual QString removeOtherDeviceMessage(const QString& name) const = 0;
+
+    // Redeem sheet.
+    virtual QString redeemTitle() const = 0;
+    virtual QString redeemHint() const = 0;
+    virtual QString redeemAction() const = 0;
+    Q_INVOKABLE virtual QString monthsAdded(int months) const = 0;
+
+    // Free plan sheet.
+    virtual QString freePlanConfirmed() const = 0;
+    virtual QString freePlanTimedOut() const = 0;
+    virtual QString freePlanWaitingTitle() const = 0;
+    virtual QString freePlanWaitingBody() const = 0;
 
     // A counted text by this language's plural rules: `one` for the singular, `other` for
     // every other count, `zero` for 0 where the screen has a text of its own. "%1" in a

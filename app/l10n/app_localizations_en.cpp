@@ -178,6 +178,22 @@ QString AppLocalizationsEn::revealTitle() const {
 
 QString AppLocalizationsEn::copyAction() const {
     return QStringLiteral("Copy");
+// Account screen.
+
+QString AppLocalizationsEn::accountNumberCaption() const {
+    return QStringLiteral("Account number");
+}
+
+QString AppLocalizationsEn::showNumber() const {
+    return QStringLiteral("Show number");
+}
+
+QString AppLocalizationsEn::hideNumber() const {
+    return QStringLiteral("Hide number");
+}
+
+QString AppLocalizationsEn::copyNumber() const {
+    return QStringLiteral("Copy number");
 }
 
 QString AppLocalizationsEn::copied() const {
@@ -236,6 +252,221 @@ QString AppLocalizationsEn::recoverIntro() const {
         "back.");
 }
 
+QString AppLocalizationsEn::showQr() const {
+    return QStringLiteral("Show QR");
+}
+
+QString AppLocalizationsEn::qrTitle() const {
+    return QStringLiteral("Your number as a QR code");
+}
+
+QString AppLocalizationsEn::qrHint() const {
+    return QStringLiteral(
+        "Scan it from another device after picking \"I already have an account\".");
+}
+
+QString AppLocalizationsEn::numberMissing() const {
+    return QStringLiteral("This device doesn't have your account number saved.");
+}
+
+QString AppLocalizationsEn::recoverByEmail() const {
+    return QStringLiteral("Recover it by email");
+}
+
+QString AppLocalizationsEn::statusLabel() const {
+    return QStringLiteral("Status");
+}
+
+QString AppLocalizationsEn::statusActive() const {
+    return QStringLiteral("Active");
+}
+
+QString AppLocalizationsEn::statusExpired() const {
+    return QStringLiteral("Expired");
+}
+
+QString AppLocalizationsEn::statusInactive() const {
+    return QStringLiteral("Inactive");
+}
+
+QString AppLocalizationsEn::activeUntil(const QString& date) const {
+    return QStringLiteral("Active until ") + date;
+}
+
+QString AppLocalizationsEn::expiredToday() const {
+    return QStringLiteral("Expired today");
+}
+
+QString AppLocalizationsEn::expiredSince(const QString& date) const {
+    return QStringLiteral("Expired since ") + date;
+}
+
+QString AppLocalizationsEn::daysLeft(int days) const {
+    return plural(days, u"%1 day left", u"%1 days left", u"Expires today");
+}
+
+QString AppLocalizationsEn::freePlanTitle() const {
+    return QStringLiteral("Free plan");
+}
+
+QString AppLocalizationsEn::freePlanPeriodOver() const {
+    return QStringLiteral("Period over · renew any time");
+}
+
+QString AppLocalizationsEn::freePlanUsedUp(const QString& date) const {
+    return QStringLiteral("Data used up · you can renew on ") + date;
+}
+
+QString AppLocalizationsEn::freePlanUsage(const QString& used, const QString& limit,
+                                          const QString& date) const {
+    return used + QStringLiteral(" of ") + limit + QStringLiteral(" · until ") + date;
+}
+
+QString AppLocalizationsEn::renew() const {
+    return QStringLiteral("Renew");
+}
+
+QString AppLocalizationsEn::topUp() const {
+    return QStringLiteral("Top up");
+}
+
+QString AppLocalizationsEn::redeemCode() const {
+    return QStringLiteral("Redeem code");
+}
+
+QString AppLocalizationsEn::telegramOffer() const {
+    return QStringLiteral("Get 1 GB free with Telegram");
+}
+
+QString AppLocalizationsEn::couldNotOpenBrowser() const {
+    return QStringLiteral("Couldn't open the browser.");
+}
+
+QString AppLocalizationsEn::aboutHeading() const {
+    return QStringLiteral("About");
+}
+
+
+QString AppLocalizationsEn::telegramChannelSubtitle() const {
+    return QStringLiteral("New releases and service notices.");
+}
+
+
+QString AppLocalizationsEn::website() const {
+    return QStringLiteral("Website");
+}
+
+QString AppLocalizationsEn::privacyPolicy() const {
+    return QStringLiteral("Privacy policy");
+}
+
+QString AppLocalizationsEn::termsOfService() const {
+    return QStringLiteral("Terms of service");
+}
+
+QString AppLocalizationsEn::couldNotOpenLink() const {
+    return QStringLiteral("Couldn't open the link.");
+}
+
+QString AppLocalizationsEn::versionLabel() const {
+    return QStringLiteral("Version");
+}
+
+QString AppLocalizationsEn::signOut() const {
+    return QStringLiteral("Sign out");
+}
+
+QString AppLocalizationsEn::deleteAccount() const {
+    return QStringLiteral("Delete account");
+}
+
+// Account settings and actions.
+
+QString AppLocalizationsEn::recoveryLinked() const {
+    return QStringLiteral("Linked");
+}
+
+QString AppLocalizationsEn::recoveryOptions() const {
+    return QStringLiteral("Recovery email options");
+}
+
+QString AppLocalizationsEn::changeEmail() const {
+    return QStringLiteral("Change");
+}
+
+QString AppLocalizationsEn::removeEmail() const {
+    return QStringLiteral("Remove");
+}
+
+QString AppLocalizationsEn::noRecoveryEmail() const {
+    return QStringLiteral(
+        "No recovery email: if you lose your number, nobody — not even us — can give it back");
+}
+
+QString AppLocalizationsEn::devicesInUse(int count, int limit) const {
+    return QString::number(count) + QStringLiteral(" of ") + QString::number(limit) +
+           QStringLiteral(" in use");
+}
+
+QString AppLocalizationsEn::languageLabel() const {
+    return QStringLiteral("Language");
+}
+
+QString AppLocalizationsEn::systemDefault() const {
+    return QStringLiteral("System default");
+}
+
+QString AppLocalizationsEn::cancel() const {
+    return QStringLiteral("Cancel");
+}
+
+QString AppLocalizationsEn::unlinkTitle() const {
+    return QStringLiteral("Remove the recovery email?");
+}
+
+QString AppLocalizationsEn::unlinkMessage() const {
+    return QStringLiteral(
+        "We also delete our encrypted copy of your number: if you lose it, there will be no way to "
+        "recover it.");
+}
+
+QString AppLocalizationsEn::signOutTitle() const {
+    return QStringLiteral("Sign out?");
+}
+
+QString AppLocalizationsEn::signOutMessage() const {
+    return QStringLiteral(
+        "This device will forget your account number. Make sure you have it saved: it's the only "
+        "way back in.");
+}
+
+QString AppLocalizationsEn::deleteTitle() const {
+    return QStringLiteral("Delete your account?");
+}
+
+QString AppLocalizationsEn::deleteMessage() const {
+    return QStringLiteral(
+        "Everything is erased immediately: the number, the time left, the recovery email, and the "
+        "usage counters. This cannot be undone. If your free plan is running, its 30 days stay "
+        "with your Telegram account — a new account can't claim it again until they end.");
+}
+
+QString AppLocalizationsEn::deleteForever() const {
+    return QStringLiteral("Delete forever");
+}
+
+// Link email screen.
+
+QString AppLocalizationsEn::linkEmailIntro() const {
+    return QStringLiteral(
+        "If you lose your number, this email can give it back. We store only a fingerprint of the "
+        "address, never the address itself.");
+}
+
+QString AppLocalizationsEn::codeSentTo(const QString& address) const {
+    return QStringLiteral("We sent a 6-digit code to ") + address + QStringLiteral(".");
+}
+
 QString AppLocalizationsEn::emailLabel() const {
     return QStringLiteral("Email");
 }
@@ -264,6 +495,7 @@ QString AppLocalizationsEn::codeSentIf(const QString& address) const {
 QString AppLocalizationsEn::codeHint() const {
     return QStringLiteral("6-digit code");
 }
+
 
 QString AppLocalizationsEn::verifyAction() const {
     return QStringLiteral("Verify");
@@ -376,4 +608,84 @@ QString AppLocalizationsEn::freePlanRenew() const {
 QString AppLocalizationsEn::freePlanComeBack(const QString& date) const {
     return QStringLiteral("Free plan used up — come back on ") + date +
            QStringLiteral(" or add time.");
+}
+
+
+QString AppLocalizationsEn::emailLinked() const {
+    return QStringLiteral("Recovery email linked");
+}
+
+// Devices screen.
+
+QString AppLocalizationsEn::noDevicesYet() const {
+    return QStringLiteral("No devices registered yet.");
+}
+
+QString AppLocalizationsEn::thisDeviceNotListed() const {
+    return QStringLiteral(
+        "This device isn't on the list — it doesn't hold a slot. Remove one and it will register "
+        "on the next connect.");
+}
+
+QString AppLocalizationsEn::thisDevicePill() const {
+    return QStringLiteral("This device");
+}
+
+QString AppLocalizationsEn::deviceDates(const QString& created, const QString& seen) const {
+    return QStringLiteral("Added ") + created + QStringLiteral(" · last seen ") + seen;
+}
+
+QString AppLocalizationsEn::removeDevice() const {
+    return QStringLiteral("Remove");
+}
+
+QString AppLocalizationsEn::removeDeviceTitle() const {
+    return QStringLiteral("Remove this device?");
+}
+
+QString AppLocalizationsEn::removeThisDeviceMessage() const {
+    return QStringLiteral(
+        "This device will disconnect and register again the next time you connect.");
+}
+
+QString AppLocalizationsEn::removeOtherDeviceMessage(const QString& name) const {
+    return QStringLiteral("\"") + name +
+           QStringLiteral("\" will lose VPN access. You can register it again later.");
+}
+
+// Redeem sheet.
+
+QString AppLocalizationsEn::redeemTitle() const {
+    return QStringLiteral("Redeem prepaid code");
+}
+
+QString AppLocalizationsEn::redeemHint() const {
+    return QStringLiteral("XXXX-XXXX-XXXX-XXXX");
+}
+
+QString AppLocalizationsEn::redeemAction() const {
+    return QStringLiteral("Redeem");
+}
+
+QString AppLocalizationsEn::monthsAdded(int months) const {
+    return plural(months, u"%1 month added to your account", u"%1 months added to your account");
+}
+
+// Free plan sheet.
+
+QString AppLocalizationsEn::freePlanConfirmed() const {
+    return QStringLiteral("Free plan active!");
+}
+
+QString AppLocalizationsEn::freePlanTimedOut() const {
+    return QStringLiteral("The bot hasn't confirmed yet. Come back once you finish in Telegram.");
+}
+
+QString AppLocalizationsEn::freePlanWaitingTitle() const {
+    return QStringLiteral("Waiting for the bot…");
+}
+
+QString AppLocalizationsEn::freePlanWaitingBody() const {
+    return QStringLiteral(
+        "Tap Start in the Telegram chat. This screen updates by itself once the bot confirms.");
 }

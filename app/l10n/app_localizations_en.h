@@ -112,4 +112,86 @@ public:
     QString freePlanGet() const override;
     QString freePlanRenew() const override;
     QString freePlanComeBack(const QString& date) const override;
+    // Account screen.
+    QString accountNumberCaption() const override;
+    QString showNumber() const override;
+    QString hideNumber() const override;
+    QString copyNumber() const override;
+    QString showQr() const override;
+    QString qrTitle() const override;
+    QString qrHint() const override;
+    QString numberMissing() const override;
+    QString recoverByEmail() const override;
+    QString statusLabel() const override;
+    QString statusActive() const override;
+    QString statusExpired() const override;
+    QString statusInactive() const override;
+    QString activeUntil(const QString& date) const override;
+    QString expiredToday() const override;
+    QString expiredSince(const QString& date) const override;
+    QString daysLeft(int days) const override;
+    QString freePlanTitle() const override;
+    QString freePlanPeriodOver() const override;
+    QString freePlanUsedUp(const QString& date) const override;
+    QString freePlanUsage(const QString& used, const QString& limit,
+                          const QString& date) const override;
+    QString renew() const override;
+    QString topUp() const override;
+    QString redeemCode() const override;
+    QString telegramOffer() const override;
+    QString couldNotOpenBrowser() const override;
+    QString aboutHeading() const override;
+    QString telegramChannelSubtitle() const override;
+    QString website() const override;
+    QString privacyPolicy() const override;
+    QString termsOfService() const override;
+    QString couldNotOpenLink() const override;
+    QString versionLabel() const override;
+    QString signOut() const override;
+    QString deleteAccount() const override;
+
+    // Account settings and actions.
+    QString recoveryLinked() const override;
+    QString recoveryOptions() const override;
+    QString changeEmail() const override;
+    QString removeEmail() const override;
+    QString noRecoveryEmail() const override;
+    QString devicesInUse(int count, int limit) const override;
+    QString languageLabel() const override;
+    QString systemDefault() const override;
+    QString cancel() const override;
+    QString unlinkTitle() const override;
+    QString unlinkMessage() const override;
+    QString signOutTitle() const override;
+    QString signOutMessage() const override;
+    QString deleteTitle() const override;
+    QString deleteMessage() const override;
+    QString deleteForever() const override;
+
+    // Link email screen.
+    QString linkEmailIntro() const override;
+    QString codeSentTo(const QString& address) const override;
+    QString emailLinked() const override;
+
+    // Devices screen.
+    QString noDevicesYet() const override;
+    QString thisDeviceNotListed() const override;
+    QString thisDevicePill() const override;
+    QString deviceDates(const QString& created, const QString& seen) const override;
+    QString removeDevice() const override;
+    QString removeDeviceTitle() const override;
+    QString removeThisDeviceMessage() const override;
+    QString removeOtherDeviceMessage(const QString& name) const override;
+
+    // Redeem sheet.
+    QString redeemTitle() const override;
+    QString redeemHint() const override;
+    QString redeemAction() const override;
+    QString monthsAdded(int months) const override;
+
+    // Free plan sheet.
+    QString freePlanConfirmed() const override;
+    QString freePlanTimedOut() const override;
+    QString freePlanWaitingTitle() const override;
+    QString freePlanWaitingBody() const override;
 };

@@ -87,6 +87,7 @@ QString AppLocalizationsEs::updateDownloading() const {
 }
 
 // Spanish writes a blank between the number and the sign.
+
 QString AppLocalizationsEs::updateDownloadingPercent(int percent) const {
     return QStringLiteral("Descargando… ") + QString::number(percent) + QStringLiteral(" %");
 }
@@ -182,6 +183,22 @@ QString AppLocalizationsEs::revealTitle() const {
 
 QString AppLocalizationsEs::copyAction() const {
     return QStringLiteral("Copiar");
+// Account screen.
+
+QString AppLocalizationsEs::accountNumberCaption() const {
+    return QStringLiteral("Número de cuenta");
+}
+
+QString AppLocalizationsEs::showNumber() const {
+    return QStringLiteral("Mostrar número");
+}
+
+QString AppLocalizationsEs::hideNumber() const {
+    return QStringLiteral("Ocultar número");
+}
+
+QString AppLocalizationsEs::copyNumber() const {
+    return QStringLiteral("Copiar número");
 }
 
 QString AppLocalizationsEs::copied() const {
@@ -241,6 +258,221 @@ QString AppLocalizationsEs::recoverIntro() const {
         "número de cuenta.");
 }
 
+QString AppLocalizationsEs::showQr() const {
+    return QStringLiteral("Ver QR");
+}
+
+QString AppLocalizationsEs::qrTitle() const {
+    return QStringLiteral("Tu número como QR");
+}
+
+QString AppLocalizationsEs::qrHint() const {
+    return QStringLiteral("Escanéalo desde otro dispositivo al elegir «Ya tengo cuenta».");
+}
+
+QString AppLocalizationsEs::numberMissing() const {
+    return QStringLiteral("Este dispositivo no tiene guardado tu número de cuenta.");
+}
+
+QString AppLocalizationsEs::recoverByEmail() const {
+    return QStringLiteral("Recuperarlo por correo");
+}
+
+QString AppLocalizationsEs::statusLabel() const {
+    return QStringLiteral("Estado");
+}
+
+QString AppLocalizationsEs::statusActive() const {
+    return QStringLiteral("Activa");
+}
+
+QString AppLocalizationsEs::statusExpired() const {
+    return QStringLiteral("Expirada");
+}
+
+QString AppLocalizationsEs::statusInactive() const {
+    return QStringLiteral("Inactiva");
+}
+
+QString AppLocalizationsEs::activeUntil(const QString& date) const {
+    return QStringLiteral("Activa hasta el ") + date;
+}
+
+QString AppLocalizationsEs::expiredToday() const {
+    return QStringLiteral("Expiró hoy");
+}
+
+QString AppLocalizationsEs::expiredSince(const QString& date) const {
+    return QStringLiteral("Expirada desde el ") + date;
+}
+
+QString AppLocalizationsEs::daysLeft(int days) const {
+    return plural(days, u"%1 día restante", u"%1 días restantes", u"Vence hoy");
+}
+
+QString AppLocalizationsEs::freePlanTitle() const {
+    return QStringLiteral("Plan gratis");
+}
+
+QString AppLocalizationsEs::freePlanPeriodOver() const {
+    return QStringLiteral("Período terminado · renueva cuando quieras");
+}
+
+QString AppLocalizationsEs::freePlanUsedUp(const QString& date) const {
+    return QStringLiteral("Datos agotados · podrás renovar el ") + date;
+}
+
+QString AppLocalizationsEs::freePlanUsage(const QString& used, const QString& limit,
+                                          const QString& date) const {
+    return used + QStringLiteral(" de ") + limit + QStringLiteral(" · hasta el ") + date;
+}
+
+QString AppLocalizationsEs::renew() const {
+    return QStringLiteral("Renovar");
+}
+
+QString AppLocalizationsEs::topUp() const {
+    return QStringLiteral("Recargar");
+}
+
+QString AppLocalizationsEs::redeemCode() const {
+    return QStringLiteral("Canjear código");
+}
+
+QString AppLocalizationsEs::telegramOffer() const {
+    return QStringLiteral("Consigue 1 GB gratis con Telegram");
+}
+
+QString AppLocalizationsEs::couldNotOpenBrowser() const {
+    return QStringLiteral("No se pudo abrir el navegador.");
+}
+
+QString AppLocalizationsEs::aboutHeading() const {
+    return QStringLiteral("Acerca de");
+}
+
+
+QString AppLocalizationsEs::telegramChannelSubtitle() const {
+    return QStringLiteral("Anuncios de versiones nuevas y avisos del servicio.");
+}
+
+
+QString AppLocalizationsEs::website() const {
+    return QStringLiteral("Sitio web");
+}
+
+QString AppLocalizationsEs::privacyPolicy() const {
+    return QStringLiteral("Política de privacidad");
+}
+
+QString AppLocalizationsEs::termsOfService() const {
+    return QStringLiteral("Términos de servicio");
+}
+
+QString AppLocalizationsEs::couldNotOpenLink() const {
+    return QStringLiteral("No se pudo abrir el enlace.");
+}
+
+QString AppLocalizationsEs::versionLabel() const {
+    return QStringLiteral("Versión");
+}
+
+QString AppLocalizationsEs::signOut() const {
+    return QStringLiteral("Cerrar sesión");
+}
+
+QString AppLocalizationsEs::deleteAccount() const {
+    return QStringLiteral("Eliminar cuenta");
+}
+
+// Account settings and actions.
+
+QString AppLocalizationsEs::recoveryLinked() const {
+    return QStringLiteral("Vinculado");
+}
+
+QString AppLocalizationsEs::recoveryOptions() const {
+    return QStringLiteral("Opciones del correo de recuperación");
+}
+
+QString AppLocalizationsEs::changeEmail() const {
+    return QStringLiteral("Cambiar");
+}
+
+QString AppLocalizationsEs::removeEmail() const {
+    return QStringLiteral("Quitar");
+}
+
+QString AppLocalizationsEs::noRecoveryEmail() const {
+    return QStringLiteral(
+        "Sin correo de recuperación: si pierdes tu número, nadie —ni nosotros— puede devolvértelo");
+}
+
+QString AppLocalizationsEs::devicesInUse(int count, int limit) const {
+    return QString::number(count) + QStringLiteral(" de ") + QString::number(limit) +
+           QStringLiteral(" en uso");
+}
+
+QString AppLocalizationsEs::languageLabel() const {
+    return QStringLiteral("Idioma");
+}
+
+QString AppLocalizationsEs::systemDefault() const {
+    return QStringLiteral("Sistema");
+}
+
+QString AppLocalizationsEs::cancel() const {
+    return QStringLiteral("Cancelar");
+}
+
+QString AppLocalizationsEs::unlinkTitle() const {
+    return QStringLiteral("¿Quitar el correo de recuperación?");
+}
+
+QString AppLocalizationsEs::unlinkMessage() const {
+    return QStringLiteral(
+        "También borramos nuestra copia cifrada de tu número: si lo pierdes, no habrá forma de "
+        "recuperarlo.");
+}
+
+QString AppLocalizationsEs::signOutTitle() const {
+    return QStringLiteral("¿Cerrar sesión?");
+}
+
+QString AppLocalizationsEs::signOutMessage() const {
+    return QStringLiteral(
+        "Este dispositivo olvidará tu número de cuenta. Asegúrate de tenerlo guardado: es la única "
+        "forma de volver a entrar.");
+}
+
+QString AppLocalizationsEs::deleteTitle() const {
+    return QStringLiteral("¿Eliminar tu cuenta?");
+}
+
+QString AppLocalizationsEs::deleteMessage() const {
+    return QStringLiteral(
+        "Se borra todo de inmediato: el número, el tiempo restante, el correo de recuperación y "
+        "los contadores de uso. No se puede deshacer. Si tienes el plan gratis en curso, sus 30 "
+        "días quedan atados a tu cuenta de Telegram: una cuenta nueva no podrá reclamarlo hasta "
+        "que terminen.");
+}
+
+QString AppLocalizationsEs::deleteForever() const {
+    return QStringLiteral("Eliminar para siempre");
+}
+
+// Link email screen.
+
+QString AppLocalizationsEs::linkEmailIntro() const {
+    return QStringLiteral(
+        "Si pierdes tu número, este correo podrá devolvértelo. Guardamos solo una huella del "
+        "correo, nunca la dirección.");
+}
+
+QString AppLocalizationsEs::codeSentTo(const QString& address) const {
+    return QStringLiteral("Enviamos un código de 6 dígitos a ") + address + QStringLiteral(".");
+}
+
 QString AppLocalizationsEs::emailLabel() const {
     return QStringLiteral("Correo");
 }
@@ -269,6 +501,7 @@ QString AppLocalizationsEs::codeSentIf(const QString& address) const {
 QString AppLocalizationsEs::codeHint() const {
     return QStringLiteral("Código de 6 dígitos");
 }
+
 
 QString AppLocalizationsEs::verifyAction() const {
     return QStringLiteral("Verificar");
@@ -382,4 +615,86 @@ QString AppLocalizationsEs::freePlanRenew() const {
 QString AppLocalizationsEs::freePlanComeBack(const QString& date) const {
     return QStringLiteral("Plan gratis agotado — vuelve el ") + date +
            QStringLiteral(" o añade tiempo.");
+}
+
+
+QString AppLocalizationsEs::emailLinked() const {
+    return QStringLiteral("Correo de recuperación vinculado");
+}
+
+// Devices screen.
+
+QString AppLocalizationsEs::noDevicesYet() const {
+    return QStringLiteral("Aún no hay dispositivos registrados.");
+}
+
+QString AppLocalizationsEs::thisDeviceNotListed() const {
+    return QStringLiteral(
+        "Este dispositivo no está en la lista: no ocupa espacio. Elimina uno y se registrará en la "
+        "próxima conexión.");
+}
+
+QString AppLocalizationsEs::thisDevicePill() const {
+    return QStringLiteral("Este dispositivo");
+}
+
+QString AppLocalizationsEs::deviceDates(const QString& created, const QString& seen) const {
+    return QStringLiteral("Añadido ") + created + QStringLiteral(" · visto ") + seen;
+}
+
+QString AppLocalizationsEs::removeDevice() const {
+    return QStringLiteral("Eliminar");
+}
+
+QString AppLocalizationsEs::removeDeviceTitle() const {
+    return QStringLiteral("¿Eliminar este dispositivo?");
+}
+
+QString AppLocalizationsEs::removeThisDeviceMessage() const {
+    return QStringLiteral(
+        "Este dispositivo se desconectará y se registrará de nuevo la próxima vez que te "
+        "conectes.");
+}
+
+QString AppLocalizationsEs::removeOtherDeviceMessage(const QString& name) const {
+    return QStringLiteral("«") + name +
+           QStringLiteral("» perderá el acceso a la VPN. Podrás registrarlo de nuevo más tarde.");
+}
+
+// Redeem sheet.
+
+QString AppLocalizationsEs::redeemTitle() const {
+    return QStringLiteral("Canjear código prepagado");
+}
+
+QString AppLocalizationsEs::redeemHint() const {
+    return QStringLiteral("XXXX-XXXX-XXXX-XXXX");
+}
+
+QString AppLocalizationsEs::redeemAction() const {
+    return QStringLiteral("Canjear");
+}
+
+QString AppLocalizationsEs::monthsAdded(int months) const {
+    return plural(months, u"%1 mes agregado a tu cuenta", u"%1 meses agregados a tu cuenta");
+}
+
+// Free plan sheet.
+
+QString AppLocalizationsEs::freePlanConfirmed() const {
+    return QStringLiteral("¡Plan gratis activo!");
+}
+
+QString AppLocalizationsEs::freePlanTimedOut() const {
+    return QStringLiteral("El bot aún no confirma. Vuelve cuando termines en Telegram.");
+}
+
+QString AppLocalizationsEs::freePlanWaitingTitle() const {
+    return QStringLiteral("Esperando al bot…");
+}
+
+QString AppLocalizationsEs::freePlanWaitingBody() const {
+    return QStringLiteral(
+        "Toca Iniciar en el chat de Telegram. Cuando el bot confirme, esta pantalla se actualiza "
+        "sola.");
 }

@@ -24,22 +24,30 @@ Page {
         anchors.fill: parent
         currentIndex: shell.currentIndex
 
-        // The redeem sheet and the free plan claim are opened through the home screen's
-        // redeemRequested and freePlanClaimRequested.
+        // The expired view's redeem and free plan buttons open the shell's sheets.
         HomeScreen {
             id: home
 
             objectName: "homeTab"
+            onRedeemRequested: homeRedeemSheet.showRedeemSheet()
+            onFreePlanClaimRequested: homeFreePlanClaim.startFreePlanClaim()
         }
 
         ServersScreen {
             objectName: "serversTab"
         }
 
-        PlaceholderTab {
+        AccountScreen {
             objectName: "accountTab"
-            title: shell.texts.tabAccount
         }
+    }
+
+    RedeemSheet {
+        id: homeRedeemSheet
+    }
+
+    FreePlanClaim {
+        id: homeFreePlanClaim
     }
 
     footer: ZemoraNavigationBar {

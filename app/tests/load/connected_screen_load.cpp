@@ -4,8 +4,9 @@
 // stand-in VPN engine that reports the tunnel up. Not a test: it prints its figures, which
 // bench/README.md records.
 //
-//   ZEMORA_DEVBACKEND=<build>/tools/devbackend/zemora-devbackend \
-//     xvfb-run -a -s "-screen 0 1280x1024x24" <build>/app/tests/connected_screen_load [seconds]
+//   ZEMORA_DEVBACKEND=<build>/tools/devbackend/zemora-devbackend
+//   xvfb-run -a -s "-screen 0 1280x1024x24" <build>/app/tests/connected_screen_load [seconds]
+// (the variable set for the second command)
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <sys/resource.h>

@@ -1,0 +1,59 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zemora
+
+// The two-button question that guards an irreversible action: "Cancel" first, then the
+// confirm label, drawn in the error colour when `destructive`. `confirmed` is emitted only for
+// the confirm button; Cancel, Escape and a tap outside close it without an answer.
+Dialog {
+    id: root
+
+    required property string message
+    required property string confirmLabel
+    property bool destructive: false
+    readonly property AppLocalizations texts: App.l10n.texts
+
+    signal confirmed
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(400, (Overlay.overlay ? Overlay.overlay.width : 400) - 48)
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Material.background: ZemoraTheme.surfaceContainerHigh
+
+    Label {
+        width: root.availableWidth
+        text: root.message
+        wrapMode: Text.Wrap
+        font: ZemoraTheme.bodyMedium
+        color: ZemoraTheme.onSurfaceVariant
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        background: null
+
+        Button {
+            objectName: "confirmCancel"
+            flat: true
+            text: root.texts.cancel
+            Accessible.name: text
+            onClicked: root.close()
+        }
+
+        Button {
+            objectName: "confirmAccept"
+            flat: true
+            text: root.confirmLabel
+            Material.foreground: root.destructive ? ZemoraTheme.error : ZemoraTheme.primary
+            Accessible.name: text
+            onClicked: {
+                root.close();
+                root.confirmed();
+            }
+        }
+    }
+}

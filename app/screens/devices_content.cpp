@@ -1,0 +1,26 @@
+#include "screens/devices_content.h"
+
+#include <algorithm>
+
+DevicesContent DevicesContent::of(const DevicesResponse& response, bool hasDeviceId,
+                                  const AppLocalizations& texts) {
+    DevicesContent content;
+    content.empty = response.devices.isEmpty();
+    if (content.empty) {
+        return content;
+    }
+    content.limitLine = texts.devicesInUse(int(response.devices.size()), response.limit);
+    content.showNotListedCard =
+        hasDeviceId && std::none_of(response.devices.begin(), response.devices.end(),
+                                    [](const DeviceInfo& device) { return device.thisDevice; });
+    return content;
+}
+
+DeviceRowContent DeviceRowContent::of(const DeviceInfo& device, const AppLocalizations& texts) {
+    return {
+        .dates = texts.deviceDates(texts.shortDate(device.createdAt),
+                                   texts.shortDate(device.lastSeenAt)),
+        .removalMessage = device.thisDevice ? texts.removeThisDeviceMessage()
+                                            : texts.removeOtherDeviceMessage(device.name),
+    };
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include "api/service_models.h"
+#include "l10n/app_localizations.h"
+
+// What the devices screen shows above its rows for one list.
+struct DevicesContent {
+    // No devices: only the empty text is shown.
+    bool empty = true;
+    // "3 of 5 in use"; empty for an empty list.
+    QString limitLine;
+    // This installation has a device id but is not on a non-empty list, so it holds no slot.
+    bool showNotListedCard = false;
+
+    // `hasDeviceId`: whether this installation has a device id at all.
+    static DevicesContent of(const DevicesResponse& response, bool hasDeviceId,
+                             const AppLocalizations& texts);
+};
+
+// One device row and its removal dialog.
+struct DeviceRowContent {
+    // "Added Jan 5, 2026 · last seen Mar 1, 2026".
+    QString dates;
+    // The removal dialog's message: this device reconnects later, another loses access.
+    QString removalMessage;
+
+    static DeviceRowContent of(const DeviceInfo& device, const AppLocalizations& texts);
+};

@@ -1,0 +1,93 @@
+#include "screens/devices_screen_model.h"
+
+#include <QQmlEngine>
+
+#include "api/bff_client.h"
+#include "app/app_scope.h"
+
+DevicesScreenModel::DevicesScreenModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void DevicesScreenModel::componentComplete() {
+    if (AppScope* scope = AppScope::of(qmlEngine(this))) {
+        setHasDeviceId(scope->backend().deviceId().has_value());
+    }
+}
+
+void DevicesScreenModel::setResponse(const QVariant& response) {
+    const DevicesResponse next = response.canConvert<DevicesResponse>()
+                                     ? response.value<DevicesResponse>()
+                                     : DevicesResponse{};
+    if (next == response_) {
+        return;
+    }
+    response_ = next;
+    emit responseChanged();
+    recompute();
+}
+
+void DevicesScreenModel::setTexts(AppLocalizations* texts) {
+    if (texts_ == texts) {
+        return;
+    }
+    texts_ = texts;
+    emit textsChanged();
+    recompute();
+}
+
+void DevicesScreenModel::setHasDeviceId(bool hasDeviceId) {
+    if (hasDeviceId_ == hasDeviceId) {
+        return;
+    }
+    hasDeviceId_ = hasDeviceId;
+    recompute();
+}
+
+int DevicesScreenModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(response_.devices.size());
+}
+
+QVariant DevicesScreenModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= response_.devices.size() ||
+        index.row() >= rows_.size()) {
+        return {};
+    }
+    const DeviceInfo& device = response_.devices.at(index.row());
+    const DeviceRowContent& row = rows_.at(index.row());
+    switch (role) {
+        case DeviceIdRole:
+            return device.id;
+        case NameRole:
+            return device.name;
+        case ThisDeviceRole:
+            return device.thisDevice;
+        case DatesRole:
+            return row.dates;
+        case RemovalMessageRole:
+            return row.removalMessage;
+        default:
+            return {};
+    }
+}
+
+QHash<int, QByteArray> DevicesScreenModel::roleNames() const {
+    return {{DeviceIdRole, "deviceId"},
+            {NameRole, "name"},
+            {ThisDeviceRole, "thisDevice"},
+            {DatesRole, "dates"},
+            {RemovalMessageRole, "removalMessage"}};
+}
+
+void DevicesScreenModel::recompute() {
+    beginResetModel();
+    rows_.clear();
+    if (texts_) {
+        content_ = DevicesContent::of(response_, hasDeviceId_, *texts_);
+        for (const DeviceInfo& device : response_.devices) {
+            rows_ << DeviceRowContent::of(device, *texts_);
+        }
+    } else {
+        content_ = {};
+    }
+    endResetModel();
+    emit contentChanged();
+}

@@ -1,0 +1,747 @@
+// The account screens in the app's real window under the X server, against the stand-in
+// backend on loopback: one case per flow a user takes, each checked on what the window
+// shows, and a screenshot of every screen, sheet and dialog in both languages written into
+// ZEMORA_SCREENSHOT_DIR. The app's clock is virtual, so the free plan's 3 s polls and 1.4 s
+// close run when the test says.
+
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+
+#include "api/bff_client.h"
+#include "app/app_scope.h"
+#include "app/zemora_app_host.h"
+#include "components/snack_bar_messages.h"
+#include "core/config.h"
+#include "router/app_router.h"
+#include "state/locale_controller.h"
+#include "state/providers.h"
+#include "state/session_notifier.h"
+#include "state/vpn_notifier.h"
+#include "support/devbackend_process.h"
+#include "support/memory_secure_store.h"
+#include "support/task_runner.h"
+#include "support/virtual_clock.h"
+#include "vpn/vpn_engine.h"
+
+Q_IMPORT_QML_PLUGIN(ZemoraPlugin)
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A stand-in tunnel that notes, when it is told to stop, whether the session's token was
+// still stored: signing out must bring the tunnel down before it forgets the credentials.
+class RecordingEngine final : public VpnEngine {
+public:
+    explicit RecordingEngine(MemorySecureStore& store) : store_(store) {}
+    QCoro::Task<bool> prepare() override { co_return true; }
+    QCoro::Task<> start(TunnelConfig) override {
+        ++starts;
+        co_return;
+    }
+    QCoro::Task<> stop() override {
+        ++stops;
+        tokenStoredAtStop = store_.value(BffClient::tokenKey).has_value();
+        co_return;
+    }
+    void report(const VpnStatus& status) { emit statusChanged(status); }
+
+    int starts = 0;
+    int stops = 0;
+    bool tokenStoredAtStop = false;
+
+private:
+    MemorySecureStore& store_;
+};
+
+// Catches what the app opens in the browser instead of a browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+struct RunningApp {
+    RunningApp(MemorySecureStore& store, const QUrl& backend, const QStringList& languages)
+        : providers(store, clock, configFor(backend),
+                    [this, &store] {
+                        auto made = std::make_unique<RecordingEngine>(store);
+                        engine = made.get();
+                        return made;
+                    }),
+          host(providers, languages) {}
+
+    static AppConfig configFor(const QUrl& backend) {
+        AppConfig config = AppConfig::builtIn();
+        config.bffBaseUrl = backend;
+        config.ipEchoUrl = backend.resolved(QUrl(QStringLiteral("/ip")));
+        return config;
+    }
+
+    QList<QQuickItem*> items() const {
+        QList<QQuickItem*> all;
+        if (host.window()) {
+            QList<QQuickItem*> pending{host.window()->contentItem()};
+            while (!pending.isEmpty()) {
+                QQuickItem* next = pending.takeLast();
+                all << next;
+                pending << next->childItems();
+            }
+        }
+        return all;
+    }
+    // Shown on screen: the item and every item above it visible.
+    static bool shownItem(QQuickItem* item) {
+        for (QQuickItem* at = item; at; at = at->parentItem()) {
+            if (!at->isVisible() || at->opacity() <= 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+    QQuickItem* item(const QString& objectName) const {
+        QQuickItem* fallback = nullptr;
+        for (QQuickItem* candidate : items()) {
+            if (candidate->objectName() == objectName) {
+                if (shownItem(candidate)) {
+                    return candidate;
+                }
+                fallback = candidate;
+            }
+        }
+        return fallback;
+    }
+    // A popup (sheet or dialog) by name: not an item of its own, but a child of the view
+    // that declared it.
+    QObject* popup(const QString& objectName) const {
+        for (QObject* root : host.engine().rootObjects()) {
+            for (QObject* candidate : root->findChildren<QObject*>(objectName)) {
+                if (candidate->property("opened").isValid()) {
+                    return candidate;
+                }
+            }
+        }
+        return nullptr;
+    }
+    bool showing(const QString& objectName) const {
+        if (QQuickItem* found = item(objectName)) {
+            return shownItem(found);
+        }
+        QObject* found = popup(objectName);
+        return found && found->property("visible").toBool();
+    }
+    QString textOf(const QString& objectName) const {
+        QQuickItem* found = item(objectName);
+        return found ? found->property("text").toString() : QString();
+    }
+    QStringList visibleTexts() const {
+        QStringList texts;
+        for (QQuickItem* child : items()) {
+            const QVariant text = child->property("text");
+            if (text.metaType() == QMetaType::fromType<QString>() && !text.toString().isEmpty() &&
+                shownItem(child)) {
+                texts << text.toString();
+            }
+        }
+        return texts;
+    }
+    // The visible item whose text is exactly `text`.
+    QQuickItem* itemWithText(const QString& text) const {
+        for (QQuickItem* child : items()) {
+            if (child->property("text").toString() == text && shownItem(child)) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+    QString describe() const {
+        return QStringLiteral("at %1; showing: %2")
+            .arg(providers.router().location(), visibleTexts().join(QStringLiteral(" | ")));
+    }
+    // Scrolls the list that holds `target`, if any, so that it is in view.
+    static void scrollIntoView(QQuickItem* target) {
+        for (QQuickItem* up = target->parentItem(); up; up = up->parentItem()) {
+            if (up->property("contentHeight").isValid() && up->property("contentY").isValid() &&
+                up->parentItem() && up->parentItem()->property("contentY").isValid()) {
+                continue;
+            }
+            if (up->inherits("QQuickFlickable")) {
+                const QPointF at = target->mapToItem(up->childItems().value(0), QPointF(0, 0));
+                const qreal most =
+                    std::max(0.0, up->property("contentHeight").toReal() - up->height());
+                up->setProperty("contentY", std::clamp(at.y() - up->height() / 3, 0.0, most));
+                return;
+            }
+        }
+    }
+    bool click(QQuickItem* target) const {
+        if (!target || !shownItem(target)) {
+            return false;
+        }
+        scrollIntoView(target);
+        const QPointF centre =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(host.window(), Qt::LeftButton, {}, centre.toPoint());
+        return true;
+    }
+    bool click(const QString& objectName) const { return click(item(objectName)); }
+    // Focuses the field and types `text` as keys.
+    bool type(const QString& objectName, const QString& text) const {
+        QQuickItem* field = item(objectName);
+        if (!click(field)) {
+            return false;
+        }
+        field->forceActiveFocus();
+        typeKeys(text);
+        return true;
+    }
+    // Types `text` into the focused field, one key at a time (ASCII only).
+    void typeKeys(const QString& text) const {
+        for (const QChar character : text) {
+            QTest::keyClick(host.window(), character.toLatin1());
+        }
+    }
+    QString lastSnack() const {
+        AppScope* scope = AppScope::of(&host.engine());
+        return scope ? scope->snackBar()->lastMessage() : QString();
+    }
+
+    VirtualClock clock;
+    RecordingEngine* engine = nullptr;
+    mutable Providers providers;
+    mutable ZemoraAppHost host;
+};
+
+}  // namespace
+
+class AccountWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DevbackendProcess> backend_;
+    std::unique_ptr<MemorySecureStore> store_;
+    QString number_;
+
+    static QString language() {
+        return QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("es"))
+                   ? QStringLiteral("es")
+                   : QStringLiteral("en");
+    }
+
+    void screenshot(const RunningApp& app, const QString& name) {
+        QTest::qWait(400);  // let opening animations end
+        const QString folder = qEnvironmentVariable("ZEMORA_SCREENSHOT_DIR", QDir::tempPath());
+        QDir().mkpath(folder);
+        const QImage image = app.host.window()->grabWindow();
+        QVERIFY2(!image.isNull(), "the window could not be grabbed");
+        QVERIFY(image.save(folder + QStringLiteral("/account_") + name + QStringLiteral(".png")));
+    }
+
+    // A new account stored as the app keeps it, so the app starts signed in.
+    void createStoredAccount() {
+        store_ = std::make_unique<MemorySecureStore>();
+        BffClient client(*store_, backend_->baseUrl());
+        QVERIFY(runTask(client.loadToken()).succeeded());
+        const auto created = runTask(client.createAccount());
+        QVERIFY2(created.succeeded(), qPrintable(created.describe()));
+        number_ = created.value->accountNumber;
+    }
+
+    void changeAccount(const QJsonObject& change) {
+        QJsonObject body = change;
+        body.insert(QStringLiteral("accountNumber"), number_);
+        const auto changed = runTask(backend_->post(QStringLiteral("/test/account"), body));
+        QVERIFY2(changed.succeeded(), qPrintable(changed.describe()));
+    }
+
+    std::unique_ptr<RunningApp> startOnAccountTab(const QString& languageCode) {
+        auto app = std::make_unique<RunningApp>(
+            *store_, backend_->baseUrl(),
+            QStringList{languageCode == QLatin1String("es") ? QStringLiteral("es-ES")
+                                                            : QStringLiteral("en-US")});
+        if (!app->host.load() || !QTest::qWaitForWindowExposed(app->host.window())) {
+            return nullptr;
+        }
+        if (!QTest::qWaitFor([&] { return app->showing(QStringLiteral("mainShell")); }, 15000)) {
+            return nullptr;
+        }
+        // The third tab (the navigation bar itself is the shell's, tested with it).
+        QQuickItem* shell = app->item(QStringLiteral("mainShell"));
+        shell->setProperty("currentIndex", 2);
+        if (!QTest::qWaitFor([&] { return app->showing(QStringLiteral("accountTab")); })) {
+            qWarning("no account tab: %s", qPrintable(app->describe()));
+            return nullptr;
+        }
+        // The account status has arrived: the status row shows.
+        if (!QTest::qWaitFor([&] { return app->showing(QStringLiteral("statusRow")); }, 10000)) {
+            qWarning("no account status: %s", qPrintable(app->describe()));
+            return nullptr;
+        }
+        return app;
+    }
+
+    QString otpFor(const QString& email) {
+        const auto reply = runTask(backend_->get(QStringLiteral("/test/otp?email=") + email));
+        return reply.succeeded() ? reply.value->toObject().value(QStringLiteral("code")).toString()
+                                 : QString();
+    }
+
+private slots:
+    void initTestCase() {
+        backend_ = std::make_unique<DevbackendProcess>();
+        QVERIFY2(!backend_->baseUrl().isEmpty(), qPrintable(backend_->startError()));
+    }
+
+    void init() {
+        QVERIFY(runTask(backend_->post(QStringLiteral("/test/reset"), QJsonObject{})).succeeded());
+        createStoredAccount();
+    }
+
+    void cleanup() { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+
+    // The number card: masked until the eye is pressed, the real digits copied either way,
+    // and the QR code of the bare digits.
+    void numberCard() {
+        auto app = startOnAccountTab(QStringLiteral("en"));
+        QVERIFY2(app, "the account tab did not show");
+        QCOMPARE(app->textOf(QStringLiteral("accountNumber")),
+                 QStringLiteral("•••• •••• •••• ••••"));
+        QVERIFY(app->click(QStringLiteral("numberCopy")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), number_);
+        QCOMPARE(app->lastSnack(), QStringLiteral("Copied"));
+        QVERIFY(app->click(QStringLiteral("numberEye")));
+        QTRY_COMPARE(app->textOf(QStringLiteral("accountNumber")),
+                     number_.left(4) + u' ' + number_.mid(4, 4) + u' ' + number_.mid(8, 4) + u' ' +
+                         number_.mid(12));
+        QVERIFY(app->click(QStringLiteral("numberEye")));
+        QTRY_COMPARE(app->textOf(QStringLiteral("accountNumber")),
+                     QStringLiteral("•••• •••• •••• ••••"));
+        QVERIFY(app->click(QStringLiteral("numberQr")));
+        QTRY_VERIFY(app->showing(QStringLiteral("qrDialog")));
+        QCOMPARE(app->textOf(QStringLiteral("qrCode")), number_);
+        QTest::keyClick(app->host.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!app->showing(QStringLiteral("qrDialog")));
+    }
+
+    // Every screen, sheet and dialog of the account tab, in both languages.
+    void screenshots_data() {
+        QTest::addColumn<QString>("languageCode");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("es") << QStringLiteral("es");
+    }
+
+    void screenshots() {
+        QFETCH(QString, languageCode);
+        const bool es = languageCode == QLatin1String("es");
+        // A linked address, a free plan and a second device, so that every row has its data.
+        MemorySecureStore otherStore;
+        BffClient other(otherStore, backend_->baseUrl());
+        QVERIFY(runTask(other.loadToken()).succeeded());
+        QVERIFY(runTask(other.loginAccount(number_)).succeeded());
+        QVERIFY(runTask(other.registerDevice()).succeeded());
+        changeAccount({{QStringLiteral("freePlan"),
+                        QJsonObject{{QStringLiteral("bytesUsed"), 3.5 * 1024 * 1024 * 1024}}}});
+
+        auto app = startOnAccountTab(languageCode);
+        QVERIFY2(app, "the account tab did not show");
+        QTRY_VERIFY(app->showing(QStringLiteral("freePlanRow")));
+        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("versionRow")), 10000);
+        const QString suffix = u'_' + languageCode;
+        screenshot(*app, QStringLiteral("screen") + suffix);
+        QQuickItem* scroller = app->item(QStringLiteral("accountScroller"));
+        QVERIFY(scroller);
+        scroller->setProperty("contentY",
+                              scroller->property("contentHeight").toReal() - scroller->height());
+        screenshot(*app, QStringLiteral("screen_end") + suffix);
+        scroller->setProperty("contentY", 0);
+
+        QVERIFY(app->click(QStringLiteral("numberQr")));
+        QTRY_VERIFY(app->showing(QStringLiteral("qrDialog")));
+        screenshot(*app, QStringLiteral("qr_dialog") + suffix);
+        QTest::keyClick(app->host.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!app->showing(QStringLiteral("qrDialog")));
+
+        QVERIFY(app->click(QStringLiteral("languageRow")));
+        QTRY_VERIFY(app->showing(QStringLiteral("languageDialog")));
+        screenshot(*app, QStringLiteral("language_dialog") + suffix);
+        QTest::keyClick(app->host.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!app->showing(QStringLiteral("languageDialog")));
+
+        for (const QString& name : {QStringLiteral("signOut"), QStringLiteral("deleteAccount")}) {
+            QVERIFY(app->click(name));
+            const QString dialog = name == QLatin1String("signOut")
+                                       ? QStringLiteral("signOutDialog")
+                                       : QStringLiteral("deleteDialog");
+            QTRY_VERIFY(app->showing(dialog));
+            screenshot(*app, dialog + suffix);
+            QVERIFY(app->click(QStringLiteral("confirmCancel")));
+            QTRY_VERIFY(!app->showing(dialog));
+        }
+        QCOMPARE(app->providers.router().location(), QStringLiteral("/app"));
+
+        QVERIFY(app->click(QStringLiteral("redeemCode")));
+        QTRY_VERIFY(app->showing(QStringLiteral("redeemSheet")));
+        QVERIFY(app->type(QStringLiteral("redeemCodeField"), QStringLiteral("ZZZZZZZZZZZZZZZZ")));
+        QTest::keyClick(app->host.window(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            app->textOf(QStringLiteral("redeemError")),
+            es ? QStringLiteral("Código no válido. Revisa que esté bien escrito.")
+               : QStringLiteral("Invalid code. Check it was typed correctly."),
+            10000);
+        screenshot(*app, QStringLiteral("redeem_sheet") + suffix);
+        QTest::keyClick(app->host.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!app->showing(QStringLiteral("redeemSheet")));
+
+        QVERIFY(app->click(QStringLiteral("devicesRow")));
+        QTRY_VERIFY(app->showing(QStringLiteral("page:/app/devices")));
+        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("device:") + *other.deviceId()),
+                                 10000);
+        screenshot(*app, QStringLiteral("devices") + suffix);
+        QVERIFY(app->click(QStringLiteral("removeDevice:") + *other.deviceId()));
+        QTRY_VERIFY(app->showing(QStringLiteral("removeDeviceDialog")));
+        screenshot(*app, QStringLiteral("remove_device_dialog") + suffix);
+        QVERIFY(app->click(QStringLiteral("removeDeviceCancel")));
+        QTRY_VERIFY(!app->showing(QStringLiteral("removeDeviceDialog")));
+        QVERIFY(app->click(QStringLiteral("back")));
+        QTRY_COMPARE(app->providers.router().location(), QStringLiteral("/app"));
+
+        QVERIFY(app->click(QStringLiteral("recoveryRow")));
+        QTRY_VERIFY(app->showing(QStringLiteral("page:/app/email")));
+        screenshot(*app, QStringLiteral("link_email_address") + suffix);
+        QVERIFY(app->type(QStringLiteral("emailField"), QStringLiteral("shots@example.org")));
+        QTest::keyClick(app->host.window(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("codeField")), 10000);
+        QCOMPARE(app->textOf(QStringLiteral("resendCode")),
+                 es ? QStringLiteral("Reenviar en 60 s") : QStringLiteral("Resend in 60s"));
+        screenshot(*app, QStringLiteral("link_email_code") + suffix);
+    }
+
+    // The free plan sheet as it waits and once it has timed out, in both languages.
+    void freePlanSheetScreenshots_data() { screenshots_data(); }
+
+    void freePlanSheetScreenshots() {
+        QFETCH(QString, languageCode);
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+        auto app = startOnAccountTab(languageCode);
+        QVERIFY2(app, "the account tab did not show");
+        QVERIFY(app->click(QStringLiteral("telegramOffer")));
+        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("freePlanSheet")), 10000);
+        screenshot(*app, QStringLiteral("free_plan_waiting_") + languageCode);
+        // Nobody presses Start: the poll that ends after 180 s gives up.
+        for (int tick = 0; tick < 61; ++tick) {
+            app->clock.advance(3s);
+            QTest::qWait(20);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(
+            app->textOf(QStringLiteral("freePlanTitle")),
+            languageCode == QLatin1String("es")
+                ? QStringLiteral("El bot aún no confirma. Vuelve cuando termines en Telegram.")
+                : QStringLiteral(
+                      "The bot hasn't confirmed yet. Come back once you finish in Telegram."),
+            10000);
+        screenshot(*app, QStringLiteral("free_plan_timed_out_") + languageCode);
+        QVERIFY(app->click(QStringLiteral("freePlanCancel")));
+        QTRY_VERIFY(!app->showing(QStringLiteral("freePlanSheet")));
+    }
+
+    void linkAnEmail() {
+        auto app = startOnAccountTab(QStringLiteral("en"));
+        QVERIFY2(app, "the account tab did not show");
+        QCOMPARE(app->textOf(QStringLiteral("recoverySubtitle")),
+                 QStringLiteral("No recovery email: if you lose your number, nobody — not even us "
+                                "— can give it back"));
+
+        QVERIFY(app->click(QStringLiteral("recoveryRow")));
+        QTRY_VERIFY(app->showing(QStringLiteral("page:/app/email")));
+        // An address the pattern refuses sends nothing.
+        QVERIFY(app->type(QStringLiteral("emailField"), QStringLiteral("someone@example")));
+        QVERIFY(app->click(QStringLiteral("linkEmailSubmit")));
+        QTRY_COMPARE(app->textOf(QStringLiteral("linkEmailError")),
+                     QStringLiteral("Invalid email"));
+
+        QVERIFY(app->type(QStringLiteral("emailField"), QStringLiteral(".org")));
+        QTest::keyClick(app->host.window(), Qt::Key_Return);
+        QTRY_VERIFY2(app->showing(QStringLiteral("codeField")), qPrintable(app->describe()));
+        QCOMPARE(app->textOf(QStringLiteral("linkEmailIntro")),
+                 QStringLiteral("We sent a 6-digit code to someone@example.org."));
+        QCOMPARE(app->textOf(QStringLiteral("resendCode")), QStringLiteral("Resend in 60s"));
+        QVERIFY(!app->item(QStringLiteral("linkEmailSubmit"))->isEnabled());
+        app->clock.advance(1s);
+        QCOMPARE(app->textOf(QStringLiteral("resendCode")), QStringLiteral("Resend in 59s"));
+        screenshot(*app, QStringLiteral("link_email_code_en"));
+
+        // A wrong code first, then the one the backend mailed.
+        const QString code = otpFor(QStringLiteral("someone@example.org"));
+        QCOMPARE(code.size(), 6);
+        const QString wrong =
+            code == QLatin1String("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+        QVERIFY(app->type(QStringLiteral("codeField"), wrong));
+        QVERIFY(app->click(QStringLiteral("linkEmailSubmit")));
+        QTRY_COMPARE(app->textOf(QStringLiteral("linkEmailError")),
+                     QStringLiteral("Wrong code. 4 attempts left."));
+        QQuickItem* field = app->item(QStringLiteral("codeField"));
+        field->setProperty("text", QString());
+        QVERIFY(app->type(QStringLiteral("codeField"), code));
+        QVERIFY(app->click(QStringLiteral("linkEmailSubmit")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(app->providers.router().location(), QStringLiteral("/app"),
+                                  10000);
+        QTRY_COMPARE(app->textOf(QStringLiteral("recoverySubtitle")), QStringLiteral("Linked"));
+        QCOMPARE(app->lastSnack(), QStringLiteral("Recovery email linked"));
+        QVERIFY(app->showing(QStringLiteral("recoveryMenuButton")));
+        screenshot(*app, QStringLiteral("recovery_linked_en"));
+    }
+
+    void removeAnotherDeviceThenThisOne() {
+        // A second device of the same account.
+        MemorySecureStore otherStore;
+        BffClient other(otherStore, backend_->baseUrl());
+        QVERIFY(runTask(other.loadToken()).succeeded());
+        QVERIFY(runTask(other.loginAccount(number_)).succeeded());
+        QVERIFY(runTask(other.registerDevice()).succeeded());
+        const QString otherId = *other.deviceId();
+
+        auto app = startOnAccountTab(QStringLiteral("en"));
+        QVERIFY2(app, "the account tab did not show");
+        QTRY_COMPARE_WITH_TIMEOUT(app->textOf(QStringLiteral("devicesSubtitle")),
+                                  QStringLiteral("2 of 5 in use"), 10000);
+        QVERIFY(app->click(QStringLiteral("devicesRow")));
+        QTRY_VERIFY(app->showing(QStringLiteral("page:/app/devices")));
+        QTRY_VERIFY2_WITH_TIMEOUT(app->showing(QStringLiteral("device:") + otherId),
+                                  qPrintable(app->describe()), 10000);
+        QCOMPARE(app->textOf(QStringLiteral("devicesLimitLine")), QStringLiteral("2 of 5 in use"));
+        QVERIFY(app->showing(QStringLiteral("thisDevicePill")));
+        QVERIFY(!app->showing(QStringLiteral("notListedCard")));
+
+        // Cancelling changes nothing.
+        QVERIFY(app->click(QStringLiteral("removeDevice:") + otherId));
+        QTRY_VERIFY(app->showing(QStringLiteral("removeDeviceDialog")));
+        QVERIFY(app->click(QStringLiteral("removeDeviceCancel")));
+        QTRY_VERIFY(!app->showing(QStringLiteral("removeDeviceDialog")));
+
+        QVERIFY(app->click(QStringLiteral("removeDevice:") + otherId));
+        QTRY_VERIFY(app->showing(QStringLiteral("removeDeviceDialog")));
+        QVERIFY2(app->textOf(QStringLiteral("removeDeviceMessage"))
+                     .endsWith(QStringLiteral(
+                         "\" will lose VPN access. You can register it again later.")),
+                 qPrintable(app->textOf(QStringLiteral("removeDeviceMessage"))));
+        QVERIFY(app->click(QStringLiteral("removeDeviceConfirm")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app->showing(QStringLiteral("device:") + otherId), 10000);
+        QTRY_COMPARE(app->textOf(QStringLiteral("devicesLimitLine")),
+                     QStringLiteral("1 of 5 in use"));
+
+        // This device: the other text; the slot is freed, the user stays signed in.
+        const QString thisId = *app->providers.bffClient().deviceId();
+        QVERIFY(app->click(QStringLiteral("removeDevice:") + thisId));
+        QTRY_VERIFY(app->showing(QStringLiteral("removeDeviceDialog")));
+        QCOMPARE(app->textOf(QStringLiteral("removeDeviceMessage")),
+                 QStringLiteral("This device will disconnect and register again the next time "
+                                "you connect."));
+        QVERIFY(app->click(QStringLiteral("removeDeviceConfirm")));
+        const auto requests = [&] {
+            const auto reply = runTask(
+                backend_->get(QStringLiteral("/test/requests?path=/api/devices/") + thisId));
+            return reply.succeeded() ? reply.value->toArray() : QJsonArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!requests().isEmpty(), 10000);
+        QCOMPARE(requests().first().toObject().value(QStringLiteral("method")).toString(),
+                 QStringLiteral("DELETE"));
+        QVERIFY(app->providers.session().state().authenticated);
+        QCOMPARE(app->providers.router().location(), QStringLiteral("/app/devices"));
+    }
+
+    void redeemASeededCode() {
+        const auto codes = runTask(backend_->get(QStringLiteral("/test/prepaid-codes")));
+        QVERIFY(codes.succeeded());
+        QString threeMonths;
+        for (const QJsonValue detail :
+             codes.value->toObject().value(QStringLiteral("details")).toArray()) {
+            if (detail.toObject().value(QStringLiteral("months")).toInt() == 3) {
+                threeMonths = detail.toObject().value(QStringLiteral("code")).toString();
+            }
+        }
+        QVERIFY(!threeMonths.isEmpty());
+
+        auto app = startOnAccountTab(QStringLiteral("en"));
+        QVERIFY2(app, "the account tab did not show");
+        QVERIFY(app->visibleTexts().contains(QStringLiteral("Inactive")));
+        QVERIFY(app->click(QStringLiteral("redeemCode")));
+        QTRY_VERIFY(app->showing(QStringLiteral("redeemSheet")));
+        // Typed in lower case with spaces: shown in upper case in groups joined by "-".
+        QString typed = threeMonths;
+        typed.remove(QLatin1Char('-'));
+        QVERIFY(app->type(QStringLiteral("redeemCodeField"),
+                          typed.left(8).toLower() + QStringLiteral(" ") + typed.mid(8, 7)));
+        QVERIFY(!app->item(QStringLiteral("redeemSubmit"))->isEnabled());
+        app->typeKeys(typed.right(1));
+        QCOMPARE(app->textOf(QStringLiteral("redeemCodeField")), threeMonths.toUpper());
+        QVERIFY(app->item(QStringLiteral("redeemSubmit"))->isEnabled());
+        QTest::keyClick(app->host.window(), Qt::Key_Return);
+
+        QTRY_COMPARE_WITH_TIMEOUT(app->lastSnack(),
+                                  QStringLiteral("3 months added to your account"), 10000);
+        QTRY_VERIFY(!app->showing(QStringLiteral("redeemSheet")));
+        QTRY_VERIFY2(app->visibleTexts().filter(QStringLiteral("Active until ")).size() == 1,
+                     qPrintable(app->describe()));
+        screenshot(*app, QStringLiteral("redeemed_en"));
+
+        // The same code again: the failure stays in the sheet under the field.
+        QVERIFY(app->click(QStringLiteral("redeemCode")));
+        QTRY_VERIFY(app->showing(QStringLiteral("redeemSheet")));
+        QVERIFY(app->type(QStringLiteral("redeemCodeField"), threeMonths));
+        QTest::keyClick(app->host.window(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(app->textOf(QStringLiteral("redeemError")),
+                                  QStringLiteral("This code was already redeemed."), 10000);
+        QVERIFY(app->showing(QStringLiteral("redeemSheet")));
+        QCOMPARE(app->textOf(QStringLiteral("redeemCodeField")), threeMonths.toUpper());
+    }
+
+    void claimTheFreePlan() {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+        auto app = startOnAccountTab(QStringLiteral("en"));
+        QVERIFY2(app, "the account tab did not show");
+        QVERIFY(app->showing(QStringLiteral("telegramOffer")));
+        QVERIFY(!app->showing(QStringLiteral("freePlanRow")));
+
+        QVERIFY(app->click(QStringLiteral("telegramOffer")));
+        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("freePlanSheet")), 10000);
+        QCOMPARE(catcher.opened.size(), 1);
+        QCOMPARE(app->textOf(QStringLiteral("freePlanTitle")),
+                 QStringLiteral("Waiting for the bot…"));
+        screenshot(*app, QStringLiteral("free_plan_waiting_en"));
+
+        // The first poll, before the user has pressed Start: still waiting.
+        app->clock.advance(3s);
+        QTest::qWait(500);
+        QCOMPARE(app->textOf(QStringLiteral("freePlanTitle")),
+                 QStringLiteral("Waiting for the bot…"));
+
+        // The user presses Start in the bot's chat; the next poll sees the plan.
+        const QUrl link = catcher.opened.first();
+        QVERIFY(runTask(backend_->get(link.path() + QStringLiteral("?") + link.query())).finished);
+        app->clock.advance(3s);
+        QTRY_COMPARE_WITH_TIMEOUT(app->textOf(QStringLiteral("freePlanTitle")),
+                                  QStringLiteral("Free plan active!"), 10000);
+        QVERIFY(!app->showing(QStringLiteral("freePlanCancel")));
+        screenshot(*app, QStringLiteral("free_plan_confirmed_en"));
+        app->clock.advance(1399ms);
+        QVERIFY(app->showing(QStringLiteral("freePlanSheet")));
+        app->clock.advance(1ms);
+        QTRY_VERIFY(!app->showing(QStringLiteral("freePlanSheet")));
+        QTRY_VERIFY(app->showing(QStringLiteral("freePlanRow")));
+        QVERIFY2(app->textOf(QStringLiteral("freePlanLine"))
+                     .startsWith(QStringLiteral("0 B of 10 GB · until ")),
+                 qPrintable(app->textOf(QStringLiteral("freePlanLine"))));
+        QVERIFY(!app->showing(QStringLiteral("telegramOffer")));
+    }
+
+    void switchToSpanishAndBack() {
+        auto app = startOnAccountTab(QStringLiteral("en"));
+        QVERIFY2(app, "the account tab did not show");
+        const QStringList english = app->visibleTexts();
+        for (const char* text :
+             {"Account", "Top up", "Redeem code", "Sign out", "System default"}) {
+            QVERIFY2(english.contains(QString::fromUtf8(text)), text);
+        }
+
+        QVERIFY(app->click(QStringLiteral("languageRow")));
+        QTRY_VERIFY(app->showing(QStringLiteral("languageDialog")));
+        QVERIFY(app->click(QStringLiteral("language:es")));
+        QTRY_COMPARE(app->providers.locale().languageCode(), QStringLiteral("es"));
+        QTRY_VERIFY(!app->showing(QStringLiteral("languageDialog")));
+        const QStringList spanish = app->visibleTexts();
+        // Every text that has a Spanish form changed at once, the shell's tabs included.
+        for (const char* text :
+             {"Cuenta", "Inicio", "Servidores", "Recargar", "Canjear código", "Cerrar sesión",
+              "Eliminar cuenta", "Español", "Idioma", "Acerca de", "Estado", "Inactiva"}) {
+            QVERIFY2(spanish.contains(QString::fromUtf8(text)), text);
+        }
+        const QStringList sameInBoth{QStringLiteral("English"), QStringLiteral("Zemora VPN")};
+        for (const QString& text : english) {
+            QVERIFY2(!spanish.contains(text) || sameInBoth.contains(text) ||
+                         text.contains(QRegularExpression(QStringLiteral("^[0-9 .()•]+$"))),
+                     qPrintable(QStringLiteral("still in English: ") + text));
+        }
+        QCOMPARE(store_->value(LocaleController::localeOverrideKey), QStringLiteral("es"));
+
+        QVERIFY(app->click(QStringLiteral("languageRow")));
+        QTRY_VERIFY(app->showing(QStringLiteral("languageDialog")));
+        QVERIFY(app->click(QStringLiteral("language:en")));
+        QTRY_COMPARE(app->providers.locale().languageCode(), QStringLiteral("en"));
+        QTRY_VERIFY(app->visibleTexts().contains(QStringLiteral("Top up")));
+        QVERIFY(app->visibleTexts().contains(QStringLiteral("English")));
+
+        // "System default" removes the stored choice.
+        QVERIFY(app->click(QStringLiteral("languageRow")));
+        QTRY_VERIFY(app->showing(QStringLiteral("languageDialog")));
+        QVERIFY(app->click(QStringLiteral("language:system")));
+        QTRY_COMPARE(app->providers.locale().languageCode(), QString());
+        QTRY_VERIFY(!store_->value(LocaleController::localeOverrideKey).has_value());
+    }
+
+    void signOutBringsTheTunnelDownFirst() {
+        changeAccount({{QStringLiteral("expireInSec"), 86400 * 30}});
+        auto app = startOnAccountTab(QStringLiteral("en"));
+        QVERIFY2(app, "the account tab did not show");
+        VpnNotifier& vpn = app->providers.vpn();
+        QCoro::Task<> connecting = vpn.connect();
+        QTRY_COMPARE_WITH_TIMEOUT(app->engine ? app->engine->starts : 0, 1, 10000);
+        app->engine->report(VpnStatus{VpnStage::connected, QStringLiteral("203.0.113.7"), {}});
+        QTRY_COMPARE(vpn.state().stage, VpnStage::connected);
+
+        QVERIFY(app->click(QStringLiteral("signOut")));
+        QTRY_VERIFY(app->showing(QStringLiteral("signOutDialog")));
+        QVERIFY(app->click(QStringLiteral("confirmCancel")));
+        QTRY_VERIFY(!app->showing(QStringLiteral("signOutDialog")));
+        QCOMPARE(app->engine->stops, 0);
+
+        QVERIFY(app->click(QStringLiteral("signOut")));
+        QTRY_VERIFY(app->showing(QStringLiteral("signOutDialog")));
+        QVERIFY(app->click(QStringLiteral("confirmAccept")));
+        QTRY_COMPARE_WITH_TIMEOUT(app->providers.router().location(), QStringLiteral("/welcome"),
+                                  10000);
+        QCOMPARE(app->engine->stops, 1);
+        QVERIFY(app->engine->tokenStoredAtStop);
+        QVERIFY(!store_->value(BffClient::tokenKey).has_value());
+    }
+
+    void aFailedDeletionKeepsTheUserSignedIn() {
+        QVERIFY(runTask(backend_->post(
+                            QStringLiteral("/test/next"),
+                            QJsonObject{{QStringLiteral("method"), QStringLiteral("DELETE")},
+                                        {QStringLiteral("path"), QStringLiteral("/api/account")},
+                                        {QStringLiteral("status"), 500}}))
+                    .succeeded());
+        auto app = startOnAccountTab(QStringLiteral("en"));
+        QVERIFY2(app, "the account tab did not show");
+        QVERIFY(app->click(QStringLiteral("deleteAccount")));
+        QTRY_VERIFY(app->showing(QStringLiteral("deleteDialog")));
+        QVERIFY(app->visibleTexts().contains(QStringLiteral("Delete forever")));
+        QVERIFY(app->click(QStringLiteral("confirmAccept")));
+        QTRY_COMPARE_WITH_TIMEOUT(app->lastSnack(),
+                                  QStringLiteral("Something went wrong. Please try again."), 10000);
+        QVERIFY(app->providers.session().state().authenticated);
+        QCOMPARE(app->providers.router().location(), QStringLiteral("/app"));
+        QVERIFY(store_->value(BffClient::tokenKey).has_value());
+        QTRY_VERIFY(app->showing(QStringLiteral("snackBar")));
+        screenshot(*app, QStringLiteral("delete_failed_en"));
+    }
+};
+
+QTEST_MAIN(AccountWindowTest)
+#include "tst_account_window.moc"
