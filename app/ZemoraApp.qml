@@ -134,6 +134,9 @@ ApplicationWindow {
         id: revealPage
 
         NumberRevealScreen {}
+    }
+
+    Component {
         id: linkEmailPage
 
         LinkEmailScreen {}
