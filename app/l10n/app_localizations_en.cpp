@@ -179,6 +179,7 @@ QString AppLocalizationsEn::revealTitle() const {
 QString AppLocalizationsEn::copyAction() const {
     return QStringLiteral("Copy");
 // Account screen.
+}
 
 QString AppLocalizationsEn::accountNumberCaption() const {
     return QStringLiteral("Account number");

@@ -184,6 +184,7 @@ QString AppLocalizationsEs::revealTitle() const {
 QString AppLocalizationsEs::copyAction() const {
     return QStringLiteral("Copiar");
 // Account screen.
+}
 
 QString AppLocalizationsEs::accountNumberCaption() const {
     return QStringLiteral("Número de cuenta");
