@@ -83,6 +83,10 @@ QCoro::Task<> VpnNotifier::_restoreSelection() {
     std::optional<QString> server;
     try {
         adblock = co_await store_.read(adblockEnabledKey);
+        // The holder, and with it the store it was given, may be gone after any wait.
+        if (!self) {
+            co_return;
+        }
         server = co_await store_.read(selectedServerKey);
     } catch (...) {
         // Unreadable storage leaves the defaults.
