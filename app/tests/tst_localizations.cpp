@@ -30,7 +30,8 @@ private slots:
         const AppLocalizationsEs spanish;
         // Texts that are the same in both languages on purpose.
         const QStringList sharedOnPurpose{QStringLiteral("appTitle"), QStringLiteral("localeName"),
-                                          QStringLiteral("accountNumberHint")};
+                                          QStringLiteral("accountNumberHint"),
+                                          QStringLiteral("redeemHint")};
         const QMetaObject& texts = AppLocalizations::staticMetaObject;
         QVERIFY(texts.propertyCount() - texts.propertyOffset() > 10);
         for (int index = texts.propertyOffset(); index < texts.propertyCount(); ++index) {
