@@ -18,6 +18,8 @@ ApplicationWindow {
     minimumHeight: 600
     visible: true
     color: ZemoraTheme.pageBackground
+    // Button labels as written ("Cancel", not the style's "CANCEL"); every control inherits it.
+    font.capitalization: Font.MixedCase
     Material.theme: Material.Dark
     Material.primary: ZemoraTheme.primary
     Material.accent: ZemoraTheme.primary

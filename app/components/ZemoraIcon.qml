@@ -36,6 +36,9 @@ Item {
     }
     readonly property string strokePath: {
         switch (name) {
+        case "serversOutline":
+            // The two racks drawn as lines; their lights are in the solid parts.
+            return "M4.5 4h15a.5.5 0 0 1 .5.5v5a.5.5 0 0 1-.5.5h-15a.5.5 0 0 1-.5-.5v-5a.5.5 0 0 1 .5-.5z" + "M4.5 14h15a.5.5 0 0 1 .5.5v5a.5.5 0 0 1-.5.5h-15a.5.5 0 0 1-.5-.5v-5a.5.5 0 0 1 .5-.5z";
         case "shieldOutline":
             return "M12 3 5 5.7V11c0 4.4 2.9 8.4 7 9.8 4.1-1.4 7-5.4 7-9.8V5.7z";
         case "personOutline":

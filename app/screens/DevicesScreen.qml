@@ -1,4 +1,5 @@
-pragma ComponentBehavior: Bound
+// Not `pragma ComponentBehavior: Bound` here: Qt 6.4's list views create their header and
+// footer outside the file's context, and a bound component then refuses to be made.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -222,8 +223,11 @@ Page {
                         Layout.fillWidth: true
                         spacing: 8
 
+                        // Shrinks (elided) for a long name, never wider than the name itself,
+                        // so the pill stays beside it and the remove button in the card.
                         Label {
-                            Layout.fillWidth: implicitWidth > width
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 0
                             Layout.maximumWidth: implicitWidth
                             text: row.name
                             elide: Text.ElideRight

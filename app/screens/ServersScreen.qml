@@ -1,4 +1,5 @@
-pragma ComponentBehavior: Bound
+// Not `pragma ComponentBehavior: Bound` here: Qt 6.4's list views create their header and
+// footer outside the file's context, and a bound component then refuses to be made.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

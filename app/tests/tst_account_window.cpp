@@ -8,7 +8,6 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -28,8 +27,10 @@
 #include "state/providers.h"
 #include "state/session_notifier.h"
 #include "state/vpn_notifier.h"
+#include "support/app_window_probe.h"
 #include "support/devbackend_process.h"
 #include "support/memory_secure_store.h"
+#include "support/running_app.h"
 #include "support/task_runner.h"
 #include "support/virtual_clock.h"
 #include "vpn/vpn_engine.h"
@@ -74,9 +75,11 @@ public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
-struct RunningApp {
-    RunningApp(MemorySecureStore& store, const QUrl& backend, const QStringList& languages)
-        : providers(store, clock, configFor(backend),
+// Everything main() makes, with a store, clock and engine of the test's, pointed at the
+// stand-in backend.
+struct TestApp : AppWindowProbe {
+    TestApp(MemorySecureStore& store, const QUrl& backend, const QStringList& languages)
+        : providers(store, clock, RunningApp::configFor(backend),
                     [this, &store] {
                         auto made = std::make_unique<RecordingEngine>(store);
                         engine = made.get();
@@ -84,135 +87,9 @@ struct RunningApp {
                     }),
           host(providers, languages) {}
 
-    static AppConfig configFor(const QUrl& backend) {
-        AppConfig config = AppConfig::builtIn();
-        config.bffBaseUrl = backend;
-        config.ipEchoUrl = backend.resolved(QUrl(QStringLiteral("/ip")));
-        return config;
-    }
-
-    QList<QQuickItem*> items() const {
-        QList<QQuickItem*> all;
-        if (host.window()) {
-            QList<QQuickItem*> pending{host.window()->contentItem()};
-            while (!pending.isEmpty()) {
-                QQuickItem* next = pending.takeLast();
-                all << next;
-                pending << next->childItems();
-            }
-        }
-        return all;
-    }
-    // Shown on screen: the item and every item above it visible.
-    static bool shownItem(QQuickItem* item) {
-        for (QQuickItem* at = item; at; at = at->parentItem()) {
-            if (!at->isVisible() || at->opacity() <= 0) {
-                return false;
-            }
-        }
-        return true;
-    }
-    QQuickItem* item(const QString& objectName) const {
-        QQuickItem* fallback = nullptr;
-        for (QQuickItem* candidate : items()) {
-            if (candidate->objectName() == objectName) {
-                if (shownItem(candidate)) {
-                    return candidate;
-                }
-                fallback = candidate;
-            }
-        }
-        return fallback;
-    }
-    // A popup (sheet or dialog) by name: not an item of its own, but a child of the view
-    // that declared it.
-    QObject* popup(const QString& objectName) const {
-        for (QObject* root : host.engine().rootObjects()) {
-            for (QObject* candidate : root->findChildren<QObject*>(objectName)) {
-                if (candidate->property("opened").isValid()) {
-                    return candidate;
-                }
-            }
-        }
-        return nullptr;
-    }
-    bool showing(const QString& objectName) const {
-        if (QQuickItem* found = item(objectName)) {
-            return shownItem(found);
-        }
-        QObject* found = popup(objectName);
-        return found && found->property("visible").toBool();
-    }
-    QString textOf(const QString& objectName) const {
-        QQuickItem* found = item(objectName);
-        return found ? found->property("text").toString() : QString();
-    }
-    QStringList visibleTexts() const {
-        QStringList texts;
-        for (QQuickItem* child : items()) {
-            const QVariant text = child->property("text");
-            if (text.metaType() == QMetaType::fromType<QString>() && !text.toString().isEmpty() &&
-                shownItem(child)) {
-                texts << text.toString();
-            }
-        }
-        return texts;
-    }
-    // The visible item whose text is exactly `text`.
-    QQuickItem* itemWithText(const QString& text) const {
-        for (QQuickItem* child : items()) {
-            if (child->property("text").toString() == text && shownItem(child)) {
-                return child;
-            }
-        }
-        return nullptr;
-    }
     QString describe() const {
         return QStringLiteral("at %1; showing: %2")
             .arg(providers.router().location(), visibleTexts().join(QStringLiteral(" | ")));
-    }
-    // Scrolls the list that holds `target`, if any, so that it is in view.
-    static void scrollIntoView(QQuickItem* target) {
-        for (QQuickItem* up = target->parentItem(); up; up = up->parentItem()) {
-            if (up->property("contentHeight").isValid() && up->property("contentY").isValid() &&
-                up->parentItem() && up->parentItem()->property("contentY").isValid()) {
-                continue;
-            }
-            if (up->inherits("QQuickFlickable")) {
-                const QPointF at = target->mapToItem(up->childItems().value(0), QPointF(0, 0));
-                const qreal most =
-                    std::max(0.0, up->property("contentHeight").toReal() - up->height());
-                up->setProperty("contentY", std::clamp(at.y() - up->height() / 3, 0.0, most));
-                return;
-            }
-        }
-    }
-    bool click(QQuickItem* target) const {
-        if (!target || !shownItem(target)) {
-            return false;
-        }
-        scrollIntoView(target);
-        const QPointF centre =
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(host.window(), Qt::LeftButton, {}, centre.toPoint());
-        return true;
-    }
-    bool click(const QString& objectName) const { return click(item(objectName)); }
-    // Focuses the field and types `text` as keys.
-    bool type(const QString& objectName, const QString& text) const {
-        QQuickItem* field = item(objectName);
-        if (!click(field)) {
-            return false;
-        }
-        field->forceActiveFocus();
-        typeKeys(text);
-        return true;
-    }
-    // Types `text` into the focused field, one key at a time (ASCII only).
-    void typeKeys(const QString& text) const {
-        for (const QChar character : text) {
-            QTest::keyClick(host.window(), character.toLatin1());
-        }
     }
     QString lastSnack() const {
         AppScope* scope = AppScope::of(&host.engine());
@@ -223,6 +100,9 @@ struct RunningApp {
     RecordingEngine* engine = nullptr;
     mutable Providers providers;
     mutable ZemoraAppHost host;
+
+protected:
+    ZemoraAppHost& appHost() const override { return host; }
 };
 
 }  // namespace
@@ -241,13 +121,10 @@ private:
                    : QStringLiteral("en");
     }
 
-    void screenshot(const RunningApp& app, const QString& name) {
+    void screenshot(const TestApp& app, const QString& name) {
         QTest::qWait(400);  // let opening animations end
-        const QString folder = qEnvironmentVariable("ZEMORA_SCREENSHOT_DIR", QDir::tempPath());
-        QDir().mkpath(folder);
-        const QImage image = app.host.window()->grabWindow();
-        QVERIFY2(!image.isNull(), "the window could not be grabbed");
-        QVERIFY(image.save(folder + QStringLiteral("/account_") + name + QStringLiteral(".png")));
+        QVERIFY2(app.screenshot(QStringLiteral("account_") + name),
+                 qPrintable(QStringLiteral("no screenshot ") + name));
     }
 
     // A new account stored as the app keeps it, so the app starts signed in.
@@ -267,8 +144,8 @@ private:
         QVERIFY2(changed.succeeded(), qPrintable(changed.describe()));
     }
 
-    std::unique_ptr<RunningApp> startOnAccountTab(const QString& languageCode) {
-        auto app = std::make_unique<RunningApp>(
+    std::unique_ptr<TestApp> startOnAccountTab(const QString& languageCode) {
+        auto app = std::make_unique<TestApp>(
             *store_, backend_->baseUrl(),
             QStringList{languageCode == QLatin1String("es") ? QStringLiteral("es-ES")
                                                             : QStringLiteral("en-US")});
@@ -317,21 +194,20 @@ private slots:
     void numberCard() {
         auto app = startOnAccountTab(QStringLiteral("en"));
         QVERIFY2(app, "the account tab did not show");
-        QCOMPARE(app->textOf(QStringLiteral("accountNumber")),
-                 QStringLiteral("•••• •••• •••• ••••"));
+        QCOMPARE(app->text(QStringLiteral("accountNumber")), QStringLiteral("•••• •••• •••• ••••"));
         QVERIFY(app->click(QStringLiteral("numberCopy")));
         QCOMPARE(QGuiApplication::clipboard()->text(), number_);
         QCOMPARE(app->lastSnack(), QStringLiteral("Copied"));
         QVERIFY(app->click(QStringLiteral("numberEye")));
-        QTRY_COMPARE(app->textOf(QStringLiteral("accountNumber")),
+        QTRY_COMPARE(app->text(QStringLiteral("accountNumber")),
                      number_.left(4) + u' ' + number_.mid(4, 4) + u' ' + number_.mid(8, 4) + u' ' +
                          number_.mid(12));
         QVERIFY(app->click(QStringLiteral("numberEye")));
-        QTRY_COMPARE(app->textOf(QStringLiteral("accountNumber")),
+        QTRY_COMPARE(app->text(QStringLiteral("accountNumber")),
                      QStringLiteral("•••• •••• •••• ••••"));
         QVERIFY(app->click(QStringLiteral("numberQr")));
         QTRY_VERIFY(app->showing(QStringLiteral("qrDialog")));
-        QCOMPARE(app->textOf(QStringLiteral("qrCode")), number_);
+        QCOMPARE(app->text(QStringLiteral("qrCode")), number_);
         QTest::keyClick(app->host.window(), Qt::Key_Escape);
         QTRY_VERIFY(!app->showing(QStringLiteral("qrDialog")));
     }
@@ -397,7 +273,7 @@ private slots:
         QVERIFY(app->type(QStringLiteral("redeemCodeField"), QStringLiteral("ZZZZZZZZZZZZZZZZ")));
         QTest::keyClick(app->host.window(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(
-            app->textOf(QStringLiteral("redeemError")),
+            app->text(QStringLiteral("redeemError")),
             es ? QStringLiteral("Código no válido. Revisa que esté bien escrito.")
                : QStringLiteral("Invalid code. Check it was typed correctly."),
             10000);
@@ -424,7 +300,7 @@ private slots:
         QVERIFY(app->type(QStringLiteral("emailField"), QStringLiteral("shots@example.org")));
         QTest::keyClick(app->host.window(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("codeField")), 10000);
-        QCOMPARE(app->textOf(QStringLiteral("resendCode")),
+        QCOMPARE(app->text(QStringLiteral("resendCode")),
                  es ? QStringLiteral("Reenviar en 60 s") : QStringLiteral("Resend in 60s"));
         screenshot(*app, QStringLiteral("link_email_code") + suffix);
     }
@@ -447,7 +323,7 @@ private slots:
             QTest::qWait(20);
         }
         QTRY_COMPARE_WITH_TIMEOUT(
-            app->textOf(QStringLiteral("freePlanTitle")),
+            app->text(QStringLiteral("freePlanTitle")),
             languageCode == QLatin1String("es")
                 ? QStringLiteral("El bot aún no confirma. Vuelve cuando termines en Telegram.")
                 : QStringLiteral(
@@ -461,7 +337,7 @@ private slots:
     void linkAnEmail() {
         auto app = startOnAccountTab(QStringLiteral("en"));
         QVERIFY2(app, "the account tab did not show");
-        QCOMPARE(app->textOf(QStringLiteral("recoverySubtitle")),
+        QCOMPARE(app->text(QStringLiteral("recoverySubtitle")),
                  QStringLiteral("No recovery email: if you lose your number, nobody — not even us "
                                 "— can give it back"));
 
@@ -470,18 +346,17 @@ private slots:
         // An address the pattern refuses sends nothing.
         QVERIFY(app->type(QStringLiteral("emailField"), QStringLiteral("someone@example")));
         QVERIFY(app->click(QStringLiteral("linkEmailSubmit")));
-        QTRY_COMPARE(app->textOf(QStringLiteral("linkEmailError")),
-                     QStringLiteral("Invalid email"));
+        QTRY_COMPARE(app->text(QStringLiteral("linkEmailError")), QStringLiteral("Invalid email"));
 
         QVERIFY(app->type(QStringLiteral("emailField"), QStringLiteral(".org")));
         QTest::keyClick(app->host.window(), Qt::Key_Return);
         QTRY_VERIFY2(app->showing(QStringLiteral("codeField")), qPrintable(app->describe()));
-        QCOMPARE(app->textOf(QStringLiteral("linkEmailIntro")),
+        QCOMPARE(app->text(QStringLiteral("linkEmailIntro")),
                  QStringLiteral("We sent a 6-digit code to someone@example.org."));
-        QCOMPARE(app->textOf(QStringLiteral("resendCode")), QStringLiteral("Resend in 60s"));
+        QCOMPARE(app->text(QStringLiteral("resendCode")), QStringLiteral("Resend in 60s"));
         QVERIFY(!app->item(QStringLiteral("linkEmailSubmit"))->isEnabled());
         app->clock.advance(1s);
-        QCOMPARE(app->textOf(QStringLiteral("resendCode")), QStringLiteral("Resend in 59s"));
+        QCOMPARE(app->text(QStringLiteral("resendCode")), QStringLiteral("Resend in 59s"));
         screenshot(*app, QStringLiteral("link_email_code_en"));
 
         // A wrong code first, then the one the backend mailed.
@@ -491,7 +366,7 @@ private slots:
             code == QLatin1String("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
         QVERIFY(app->type(QStringLiteral("codeField"), wrong));
         QVERIFY(app->click(QStringLiteral("linkEmailSubmit")));
-        QTRY_COMPARE(app->textOf(QStringLiteral("linkEmailError")),
+        QTRY_COMPARE(app->text(QStringLiteral("linkEmailError")),
                      QStringLiteral("Wrong code. 4 attempts left."));
         QQuickItem* field = app->item(QStringLiteral("codeField"));
         field->setProperty("text", QString());
@@ -500,7 +375,7 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(app->providers.router().location(), QStringLiteral("/app"),
                                   10000);
-        QTRY_COMPARE(app->textOf(QStringLiteral("recoverySubtitle")), QStringLiteral("Linked"));
+        QTRY_COMPARE(app->text(QStringLiteral("recoverySubtitle")), QStringLiteral("Linked"));
         QCOMPARE(app->lastSnack(), QStringLiteral("Recovery email linked"));
         QVERIFY(app->showing(QStringLiteral("recoveryMenuButton")));
         screenshot(*app, QStringLiteral("recovery_linked_en"));
@@ -517,13 +392,13 @@ private slots:
 
         auto app = startOnAccountTab(QStringLiteral("en"));
         QVERIFY2(app, "the account tab did not show");
-        QTRY_COMPARE_WITH_TIMEOUT(app->textOf(QStringLiteral("devicesSubtitle")),
+        QTRY_COMPARE_WITH_TIMEOUT(app->text(QStringLiteral("devicesSubtitle")),
                                   QStringLiteral("2 of 5 in use"), 10000);
         QVERIFY(app->click(QStringLiteral("devicesRow")));
         QTRY_VERIFY(app->showing(QStringLiteral("page:/app/devices")));
         QTRY_VERIFY2_WITH_TIMEOUT(app->showing(QStringLiteral("device:") + otherId),
                                   qPrintable(app->describe()), 10000);
-        QCOMPARE(app->textOf(QStringLiteral("devicesLimitLine")), QStringLiteral("2 of 5 in use"));
+        QCOMPARE(app->text(QStringLiteral("devicesLimitLine")), QStringLiteral("2 of 5 in use"));
         QVERIFY(app->showing(QStringLiteral("thisDevicePill")));
         QVERIFY(!app->showing(QStringLiteral("notListedCard")));
 
@@ -535,20 +410,20 @@ private slots:
 
         QVERIFY(app->click(QStringLiteral("removeDevice:") + otherId));
         QTRY_VERIFY(app->showing(QStringLiteral("removeDeviceDialog")));
-        QVERIFY2(app->textOf(QStringLiteral("removeDeviceMessage"))
+        QVERIFY2(app->text(QStringLiteral("removeDeviceMessage"))
                      .endsWith(QStringLiteral(
                          "\" will lose VPN access. You can register it again later.")),
-                 qPrintable(app->textOf(QStringLiteral("removeDeviceMessage"))));
+                 qPrintable(app->text(QStringLiteral("removeDeviceMessage"))));
         QVERIFY(app->click(QStringLiteral("removeDeviceConfirm")));
         QTRY_VERIFY_WITH_TIMEOUT(!app->showing(QStringLiteral("device:") + otherId), 10000);
-        QTRY_COMPARE(app->textOf(QStringLiteral("devicesLimitLine")),
+        QTRY_COMPARE(app->text(QStringLiteral("devicesLimitLine")),
                      QStringLiteral("1 of 5 in use"));
 
         // This device: the other text; the slot is freed, the user stays signed in.
         const QString thisId = *app->providers.bffClient().deviceId();
         QVERIFY(app->click(QStringLiteral("removeDevice:") + thisId));
         QTRY_VERIFY(app->showing(QStringLiteral("removeDeviceDialog")));
-        QCOMPARE(app->textOf(QStringLiteral("removeDeviceMessage")),
+        QCOMPARE(app->text(QStringLiteral("removeDeviceMessage")),
                  QStringLiteral("This device will disconnect and register again the next time "
                                 "you connect."));
         QVERIFY(app->click(QStringLiteral("removeDeviceConfirm")));
@@ -588,7 +463,7 @@ private slots:
                           typed.left(8).toLower() + QStringLiteral(" ") + typed.mid(8, 7)));
         QVERIFY(!app->item(QStringLiteral("redeemSubmit"))->isEnabled());
         app->typeKeys(typed.right(1));
-        QCOMPARE(app->textOf(QStringLiteral("redeemCodeField")), threeMonths.toUpper());
+        QCOMPARE(app->text(QStringLiteral("redeemCodeField")), threeMonths.toUpper());
         QVERIFY(app->item(QStringLiteral("redeemSubmit"))->isEnabled());
         QTest::keyClick(app->host.window(), Qt::Key_Return);
 
@@ -604,10 +479,10 @@ private slots:
         QTRY_VERIFY(app->showing(QStringLiteral("redeemSheet")));
         QVERIFY(app->type(QStringLiteral("redeemCodeField"), threeMonths));
         QTest::keyClick(app->host.window(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(app->textOf(QStringLiteral("redeemError")),
+        QTRY_COMPARE_WITH_TIMEOUT(app->text(QStringLiteral("redeemError")),
                                   QStringLiteral("This code was already redeemed."), 10000);
         QVERIFY(app->showing(QStringLiteral("redeemSheet")));
-        QCOMPARE(app->textOf(QStringLiteral("redeemCodeField")), threeMonths.toUpper());
+        QCOMPARE(app->text(QStringLiteral("redeemCodeField")), threeMonths.toUpper());
     }
 
     void claimTheFreePlan() {
@@ -621,21 +496,21 @@ private slots:
         QVERIFY(app->click(QStringLiteral("telegramOffer")));
         QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("freePlanSheet")), 10000);
         QCOMPARE(catcher.opened.size(), 1);
-        QCOMPARE(app->textOf(QStringLiteral("freePlanTitle")),
+        QCOMPARE(app->text(QStringLiteral("freePlanTitle")),
                  QStringLiteral("Waiting for the bot…"));
         screenshot(*app, QStringLiteral("free_plan_waiting_en"));
 
         // The first poll, before the user has pressed Start: still waiting.
         app->clock.advance(3s);
         QTest::qWait(500);
-        QCOMPARE(app->textOf(QStringLiteral("freePlanTitle")),
+        QCOMPARE(app->text(QStringLiteral("freePlanTitle")),
                  QStringLiteral("Waiting for the bot…"));
 
         // The user presses Start in the bot's chat; the next poll sees the plan.
         const QUrl link = catcher.opened.first();
         QVERIFY(runTask(backend_->get(link.path() + QStringLiteral("?") + link.query())).finished);
         app->clock.advance(3s);
-        QTRY_COMPARE_WITH_TIMEOUT(app->textOf(QStringLiteral("freePlanTitle")),
+        QTRY_COMPARE_WITH_TIMEOUT(app->text(QStringLiteral("freePlanTitle")),
                                   QStringLiteral("Free plan active!"), 10000);
         QVERIFY(!app->showing(QStringLiteral("freePlanCancel")));
         screenshot(*app, QStringLiteral("free_plan_confirmed_en"));
@@ -644,9 +519,9 @@ private slots:
         app->clock.advance(1ms);
         QTRY_VERIFY(!app->showing(QStringLiteral("freePlanSheet")));
         QTRY_VERIFY(app->showing(QStringLiteral("freePlanRow")));
-        QVERIFY2(app->textOf(QStringLiteral("freePlanLine"))
+        QVERIFY2(app->text(QStringLiteral("freePlanLine"))
                      .startsWith(QStringLiteral("0 B of 10 GB · until ")),
-                 qPrintable(app->textOf(QStringLiteral("freePlanLine"))));
+                 qPrintable(app->text(QStringLiteral("freePlanLine"))));
         QVERIFY(!app->showing(QStringLiteral("telegramOffer")));
     }
 

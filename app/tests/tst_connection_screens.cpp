@@ -5,7 +5,6 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -22,9 +21,11 @@
 #include "state/providers.h"
 #include "state/session_notifier.h"
 #include "state/vpn_notifier.h"
+#include "support/app_window_probe.h"
 #include "support/devbackend_process.h"
 #include "support/fake_vpn_engine.h"
 #include "support/memory_secure_store.h"
+#include "support/running_app.h"
 #include "support/task_runner.h"
 #include "support/virtual_clock.h"
 
@@ -36,9 +37,9 @@ const QString ip = QStringLiteral("203.0.113.7");
 
 // Everything main() makes, with a store, clock and engine of the test's, pointed at the
 // stand-in backend.
-struct RunningApp {
-    RunningApp(MemorySecureStore& store, const QUrl& backend, const QStringList& languages)
-        : providers(store, clock, configFor(backend),
+struct TestApp : AppWindowProbe {
+    TestApp(MemorySecureStore& store, const QUrl& backend, const QStringList& languages)
+        : providers(store, clock, RunningApp::configFor(backend),
                     [this] {
                         auto made = std::make_unique<FakeVpnEngine>();
                         engine = made.get();
@@ -46,78 +47,28 @@ struct RunningApp {
                     }),
           host(providers, languages) {}
 
-    static AppConfig configFor(const QUrl& backend) {
-        AppConfig config = AppConfig::builtIn();
-        config.bffBaseUrl = backend;
-        config.ipEchoUrl = backend.resolved(QUrl(QStringLiteral("/ip")));
-        return config;
-    }
-
-    QList<QQuickItem*> items() const {
-        QList<QQuickItem*> all;
-        if (host.window()) {
-            QList<QQuickItem*> pending{host.window()->contentItem()};
-            while (!pending.isEmpty()) {
-                QQuickItem* next = pending.takeLast();
-                all << next;
-                pending << next->childItems();
-            }
-        }
-        return all;
-    }
-    QQuickItem* item(const QString& objectName) const {
-        for (QQuickItem* candidate : items()) {
-            if (candidate->objectName() == objectName) {
-                return candidate;
-            }
-        }
-        return nullptr;
-    }
-    // Shown: it and every item above it are visible.
-    bool showing(const QString& objectName) const {
-        QQuickItem* found = item(objectName);
-        return found && found->isVisible() && found->opacity() > 0;
-    }
-    QString text(const QString& objectName) const {
-        QQuickItem* found = item(objectName);
-        return found ? found->property("text").toString() : QString();
-    }
-    QStringList visibleTexts() const {
-        QStringList texts;
-        for (QQuickItem* child : items()) {
-            const QVariant text = child->property("text");
-            if (child->isVisible() && text.metaType() == QMetaType::fromType<QString>() &&
-                !text.toString().isEmpty()) {
-                texts << text.toString();
-            }
-        }
-        return texts;
-    }
     QString describe() const {
         return QStringLiteral("stage %1; showing: %2")
             .arg(vpnStageName(providers.vpn().state().stage),
                  visibleTexts().join(QStringLiteral(" | ")));
     }
-    QPoint centreOf(const QString& objectName) const {
-        QQuickItem* found = item(objectName);
-        if (!found) {
-            return {};
-        }
-        return found->mapToScene(QPointF(found->width() / 2, found->height() / 2)).toPoint();
-    }
-    void click(const QString& objectName) {
-        QTest::mouseClick(host.window(), Qt::LeftButton, {}, centreOf(objectName));
-    }
     void showTab(int index) {
-        QQuickItem* shell = item(QStringLiteral("mainShell"));
-        shell->setProperty("currentIndex", index);
+        item(QStringLiteral("mainShell"))->setProperty("currentIndex", index);
     }
     VpnStage stage() { return providers.vpn().state().stage; }
+    // The card is on screen and marked as the choice.
+    bool selected(const QString& card) const {
+        QQuickItem* found = item(card);
+        return found && onScreen(found) && found->property("selected").toBool();
+    }
 
     VirtualClock clock;
     FakeVpnEngine* engine = nullptr;
     mutable Providers providers;
-    ZemoraAppHost host;
+    mutable ZemoraAppHost host;
+
+protected:
+    ZemoraAppHost& appHost() const override { return host; }
 };
 
 }  // namespace
@@ -158,18 +109,14 @@ private:
         return outcome.succeeded() ? int(outcome.value->toArray().size()) : -1;
     }
 
-    static void screenshot(const RunningApp& app, const QString& name) {
-        const QString folder = qEnvironmentVariable("ZEMORA_SCREENSHOT_DIR", QDir::tempPath());
-        QDir().mkpath(folder);
+    static void screenshot(const TestApp& app, const QString& name) {
         QTest::qWait(700);  // let the colours and the glow settle
-        const QImage image = app.host.window()->grabWindow();
-        QVERIFY2(!image.isNull(), "the window could not be grabbed");
-        QVERIFY(image.save(folder + u"/"_qs + name + u".png"_qs));
+        QVERIFY2(app.screenshot(name), qPrintable(u"no screenshot "_qs + name));
     }
 
     // The app on the home tab with the stored account, once its status has been read.
-    std::unique_ptr<RunningApp> start(const QStringList& languages = {u"en-US"_qs}) {
-        auto app = std::make_unique<RunningApp>(*store_, backend_->baseUrl(), languages);
+    std::unique_ptr<TestApp> start(const QStringList& languages = {u"en-US"_qs}) {
+        auto app = std::make_unique<TestApp>(*store_, backend_->baseUrl(), languages);
         if (!app->host.load() || !QTest::qWaitForWindowExposed(app->host.window())) {
             return nullptr;
         }
@@ -183,7 +130,7 @@ private:
     }
 
     // Connected through the button, as a user does it.
-    void connectThroughTheButton(RunningApp& app) {
+    void connectThroughTheButton(TestApp& app) {
         app.click(u"connectButton"_qs);
         QTRY_VERIFY2(app.engine->started.size() == 1, qPrintable(app.describe()));
         QCOMPARE(app.stage(), VpnStage::connecting);
@@ -371,13 +318,13 @@ private slots:
         QTRY_VERIFY2(app->showing(u"serversList"_qs), qPrintable(app->describe()));
         const QList<ServerInfo> servers = *app->providers.servers().value();
         QVERIFY(servers.size() >= 2);
-        QVERIFY(app->item(u"automaticCard"_qs)->property("selected").toBool());
+        QTRY_VERIFY(app->selected(u"automaticCard"_qs));
         const ServerInfo picked = servers[1];
         const QString card = u"server:"_qs + picked.id;
         QTRY_VERIFY(app->showing(card));
         app->click(card);
-        QTRY_VERIFY(app->item(card)->property("selected").toBool());
-        QVERIFY(!app->item(u"automaticCard"_qs)->property("selected").toBool());
+        QTRY_VERIFY(app->selected(card));
+        QVERIFY(!app->selected(u"automaticCard"_qs));
         QCOMPARE(app->providers.vpn().state().server->id, picked.id);
         QCOMPARE(app->stage(), VpnStage::connected);
         QCOMPARE(app->engine->started.size(), 1);
@@ -393,7 +340,7 @@ private slots:
         QTRY_VERIFY(app->showing(u"automaticCard"_qs));
         app->click(u"automaticCard"_qs);
         QTRY_VERIFY(!app->providers.vpn().state().server.has_value());
-        QTRY_VERIFY(!app->item(card)->property("selected").toBool());
+        QTRY_VERIFY(!app->selected(card));
     }
 
     void serversAndHomeInSpanish() {
@@ -503,7 +450,7 @@ private slots:
     }
 
 private:
-    void connectThroughTheButtonInSpanish(RunningApp& app) {
+    void connectThroughTheButtonInSpanish(TestApp& app) {
         app.click(u"connectButton"_qs);
         QTRY_VERIFY2(app.engine->started.size() == 1, qPrintable(app.describe()));
         app.engine->report(VpnStatus{VpnStage::connected, ip, {}});
