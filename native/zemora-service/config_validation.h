@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "config_checker.h"
 #include "error.h"
 
 namespace zemora {
@@ -19,5 +20,8 @@ namespace zemora {
 // is checked; where a decision needs the key's value (an inbound's type, whether the control
 // API has a secret) the last one counts, as in the tunnel program.
 Status validateTunnelConfig(std::string_view config);
+
+// validateTunnelConfig's checks, giving the configuration that passes them as a CheckedConfig.
+Result<CheckedConfig> checkTunnelConfig(std::string_view config);
 
 }  // namespace zemora

@@ -21,12 +21,13 @@ namespace zemora {
 Status serve(std::stop_token ctx, std::shared_ptr<Tunnel> tunnel, const std::string& sid,
              Logf logf);
 
-// serve's accept loop over a listener that is already open: each client gets a thread of its
-// own running handle() (ConnectionThreads; a thread is reused once its client has gone). The
-// threads are detached and share ownership of the tunnel and the log function, so a client
-// still connected when serving ends cannot outlive them. Beyond limits.maxConnections a
-// client is closed as soon as it is accepted, and "accept: too many clients" is logged once
-// for each run of such clients.
+// serve's accept loop over a listener that is already open, run by a leader/follower pool
+// (LeaderFollowers): the thread that accepts a client serves it with handle(), after passing
+// the accepting on to a waiting thread (or a new one). Serving threads are detached and share
+// ownership of the tunnel and the log function, so a client still connected when serving ends
+// cannot outlive them; the listener is no longer used once this returns. Beyond
+// limits.maxConnections a client is closed as soon as it is accepted, and "accept: too many
+// clients" is logged once for each run of such clients.
 Status acceptClients(std::stop_token ctx, platform::PipeListener& listener,
                      std::shared_ptr<Tunnel> tunnel, Logf logf, ConnectionLimits limits = {});
 

@@ -19,7 +19,12 @@ Response respond(const Request& request, Tunnel& tunnel, const Logf& logf) {
         if (request.config.empty()) {
             return {.error = "start requires a config"};
         }
-        if (const auto started = tunnel.start(request.config); !started) {
+        // The configuration was checked while the line was decoded: a refusal is answered
+        // like any other failed start.
+        const auto& checked = *request.checkedConfig;
+        const auto started =
+            checked ? tunnel.start(*checked) : Status(std::unexpected(checked.error()));
+        if (!started) {
             logf("start failed: " + started.error().text);
             return {.error = started.error().text};
         }

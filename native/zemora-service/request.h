@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "config_checker.h"
+#include "error.h"
+
 namespace zemora {
 
 // One request line of the control protocol.
@@ -11,14 +14,19 @@ struct Request {
     // The op as sent; empty when the line had none (or "op": null, or the line was null).
     std::string op;
     // The exact bytes of the "config" value in the line, never re-encoded; empty when the
-    // line had no "config" or "config": null.
-    std::string config;
+    // line had no "config" or "config": null. A view into the decoded line: valid as long as
+    // the line is.
+    std::string_view config;
+    // The tunnel configuration checks' verdict on config, made in the same pass over the line
+    // as the decoding; unset when config is empty.
+    std::optional<Result<CheckedConfig>> checkedConfig;
 };
 
 // Decodes one line (its line feed already removed; a carriage return before it is dropped
-// here). nullopt means a malformed request: not JSON, more than one value, not an object
-// (null aside), or an "op" that is not a string. Other keys are ignored; of a repeated key
-// the last one counts.
+// here) in one pass of the JSON library's event stream, without building a document.
+// nullopt means a malformed request: not JSON, more than one value, not an object (null
+// aside), or an "op" that is not a string. Other keys are ignored; of a repeated key the last
+// one counts.
 std::optional<Request> decodeRequest(std::string_view line);
 
 }  // namespace zemora

@@ -44,9 +44,15 @@ Tunnel::~Tunnel() {
 Status Tunnel::start(std::string_view config) {
     // Checked before anything is touched: a refused configuration leaves a running tunnel
     // running, and is never written.
-    if (const auto safe = validateTunnelConfig(config); !safe) {
-        return safe;
+    const auto checked = checkTunnelConfig(config);
+    if (!checked) {
+        return std::unexpected(checked.error());
     }
+    return start(*checked);
+}
+
+Status Tunnel::start(const CheckedConfig& checked) {
+    const std::string_view config = checked.bytes();
     std::lock_guard lock(_mu);
     reapLocked();
     const auto program = _deps.locateProgram();

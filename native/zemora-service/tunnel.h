@@ -18,6 +18,8 @@
 
 namespace zemora {
 
+class CheckedConfig;
+
 // Starts the tunnel program with its arguments, both output streams piped.
 using SpawnFunction =
     std::function<std::expected<std::unique_ptr<platform::ChildProcess>, platform::SpawnFailure>(
@@ -56,6 +58,8 @@ public:
     // program is touched (locating it, the state directory, writing the file) leaves a running
     // tunnel running; a failure to start the new program leaves none.
     Status start(std::string_view config);
+    // start() for a configuration that has passed the checks already.
+    Status start(const CheckedConfig& config);
     // Kills the recorded program, if any. Never fails, never waits for it to end.
     void stop();
     TunnelState running();

@@ -144,22 +144,18 @@ public:
             if (_closed.load()) {
                 return fail("listener closed");
             }
-            pollfd waits[2] = {{_socket.get(), POLLIN, 0}, {_wakeRead.get(), POLLIN, 0}};
-            if (::poll(waits, 2, -1) < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return std::unexpected(lastErrnoError());
-            }
-            if (_closed.load() || waits[1].revents != 0) {
-                return fail("listener closed");
-            }
+            // A client that is already queued (the usual case under load) is taken without
+            // a poll first. The listening socket is non-blocking, so this never waits and
+            // close() is always seen by the poll below.
             UniqueFd client(::accept4(_socket.get(), nullptr, nullptr, SOCK_CLOEXEC));
             if (!client.valid()) {
-                // The listening socket is non-blocking so that a client that gave up
-                // between poll and accept cannot leave accept() stuck past close().
-                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ||
-                    errno == ECONNABORTED) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    if (const auto woken = waitForClient(); !woken) {
+                        return std::unexpected(woken.error());
+                    }
+                    continue;
+                }
+                if (errno == EINTR || errno == ECONNABORTED) {
                     continue;
                 }
                 const int err = errno;
@@ -191,6 +187,15 @@ public:
     }
 
 private:
+    // Waits until a client may be queued or close() was called; the caller looks again.
+    Status waitForClient() {
+        pollfd waits[2] = {{_socket.get(), POLLIN, 0}, {_wakeRead.get(), POLLIN, 0}};
+        if (::poll(waits, 2, -1) < 0 && errno != EINTR) {
+            return std::unexpected(lastErrnoError());
+        }
+        return {};
+    }
+
     UniqueFd _socket;
     UniqueFd _wakeRead;
     UniqueFd _wakeWrite;

@@ -87,15 +87,17 @@ void WINAPI serviceMain(DWORD argc, LPWSTR* argv) {
     for (DWORD i = 1; i < argc; ++i) {
         startArgs.push_back(win32::toUtf8(argv[i]));
     }
-    const auto reportStatus = [&run](const ServiceStatus& status) { report(run, status); };
+    // Once the manager has heard Stopped, the dispatcher may return and take run (on its
+    // caller's stack) with it: from then on this thread must not touch run, so whether
+    // Stopped was reported is kept here, on this thread's own stack.
+    bool stopReported = false;
+    const auto reportStatus = [&run, &stopReported](const ServiceStatus& status) {
+        stopReported = status.state == ServiceState::Stopped;
+        report(run, status);
+    };
     const std::uint32_t exitCode = (*run.serviceMain)(startArgs, run.events, reportStatus);
-    ServiceState last;
-    {
-        std::lock_guard lock(run.statusLock);
-        last = run.lastReported.state;
-    }
     // The main routine ends by reporting Stopped; the manager must hear it in any case.
-    if (last != ServiceState::Stopped) {
+    if (!stopReported) {
         report(run, {.state = ServiceState::Stopped, .acceptsStop = false, .exitCode = exitCode});
     }
 }

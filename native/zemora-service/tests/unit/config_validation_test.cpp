@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fakes/fake_system.h"
+#include "request.h"
 #include "tunnel.h"
 
 namespace zemora {
@@ -101,6 +102,21 @@ TEST_P(ConfigValidationTest, StartWritesOnlySafeConfigsByteForByte) {
     } else {
         ASSERT_TRUE(started) << started.error().text;
         EXPECT_EQ(system.configOnDisk(), GetParam().config);
+    }
+}
+
+TEST_P(ConfigValidationTest, TheRequestDecoderGivesTheSameVerdict) {
+    const std::string line = R"({"op":"start","config":)" + GetParam().config + "}";
+    const auto decoded = decodeRequest(line);
+    ASSERT_TRUE(decoded);
+    ASSERT_TRUE(decoded->checkedConfig);
+    const auto& checked = *decoded->checkedConfig;
+    if (GetParam().refusal) {
+        ASSERT_FALSE(checked);
+        EXPECT_EQ(checked.error().text, *GetParam().refusal);
+    } else {
+        ASSERT_TRUE(checked) << checked.error().text;
+        EXPECT_EQ(checked->bytes(), GetParam().config);
     }
 }
 

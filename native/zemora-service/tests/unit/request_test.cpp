@@ -8,10 +8,16 @@
 namespace zemora {
 namespace {
 
+// What a decoded line must hold; the Request itself only views its line.
+struct Decoded {
+    std::string op;
+    std::string config;
+};
+
 struct DecodeCase {
     const char* name;
     std::string line;
-    std::optional<Request> expected;  // nullopt: malformed
+    std::optional<Decoded> expected;  // nullopt: malformed
 };
 
 class DecodeRequestTest : public ::testing::TestWithParam<DecodeCase> {};
@@ -27,7 +33,7 @@ TEST_P(DecodeRequestTest, DecodesTheLine) {
     }
 }
 
-Request req(std::string op, std::string config = "") {
+Decoded req(std::string op, std::string config = "") {
     return {std::move(op), std::move(config)};
 }
 
@@ -96,9 +102,83 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DecodeRequest, DeepNestingInTheConfigIsCarriedWhole) {
     const std::string config = std::string(100000, '[') + std::string(100000, ']');
-    const auto decoded = decodeRequest(R"({"op":"start","config":)" + config + "}");
+    const std::string line = R"({"op":"start","config":)" + config + "}";
+    const auto decoded = decodeRequest(line);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->config, config);
+    ASSERT_TRUE(decoded->checkedConfig);
+    EXPECT_TRUE(*decoded->checkedConfig);
+}
+
+// The configuration checks run in the decoding's pass: the verdict is on the value that is
+// carried (the last "config"), whatever else the line holds.
+struct VerdictCase {
+    const char* name;
+    std::string line;
+    // The refusal's text; nullopt for a configuration that passes.
+    std::optional<std::string> refusal;
+};
+
+class DecodeRequestVerdictTest : public ::testing::TestWithParam<VerdictCase> {};
+
+TEST_P(DecodeRequestVerdictTest, ChecksTheCarriedConfig) {
+    const auto decoded = decodeRequest(GetParam().line);
+    ASSERT_TRUE(decoded);
+    ASSERT_TRUE(decoded->checkedConfig);
+    const auto& checked = *decoded->checkedConfig;
+    if (GetParam().refusal) {
+        ASSERT_FALSE(checked);
+        EXPECT_EQ(checked.error().text, *GetParam().refusal);
+    } else {
+        ASSERT_TRUE(checked) << checked.error().text;
+        EXPECT_EQ(checked->bytes(), decoded->config);
+        EXPECT_EQ(checked->bytes().data(), decoded->config.data()) << "a view, not a copy";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DecodeRequestVerdictTest,
+    ::testing::Values(
+        VerdictCase{"Safe", R"({"op":"start","config":{"log":{"output":"box.log"}}})",
+                    std::nullopt},
+        VerdictCase{"Unsafe", R"({"op":"start","config":{"log":{"output":"/etc/passwd"}}})",
+                    "unsafe config: log.output: names a path outside the state directory"},
+        VerdictCase{"UnsafeBeforeTheOp",
+                    R"({"config":{"outbounds":[{"type":"tor"}]},"op":"start"})",
+                    "unsafe config: outbounds[0].type: runs another program"},
+        VerdictCase{"UnsafeFirstConfigIsNotTheCarriedOne",
+                    R"({"op":"start","config":{"log":{"output":"/x"}},"config":{}})", std::nullopt},
+        VerdictCase{"UnsafeLastConfigIsTheCarriedOne",
+                    R"({"op":"start","config":{},"config":{"log":{"output":"/x"}}})",
+                    "unsafe config: log.output: names a path outside the state directory"},
+        VerdictCase{"NullBetweenConfigs",
+                    R"({"op":"start","config":{"log":{"output":"/x"}},"config":null,)"
+                    R"("config":{"route":{"rules":[]}}})",
+                    std::nullopt},
+        VerdictCase{"UnsafeLookingMembersOutsideTheConfig",
+                    R"({"op":"start","log":{"output":"/x"},"x":{"config":{"log":)"
+                    R"({"output":"/x"}}},"config":{}})",
+                    std::nullopt},
+        VerdictCase{"EscapedConfigKey",
+                    R"({"op":"start","config":{"experimental":{"clash_api":)"
+                    R"({"external_controller":"127.0.0.1:9090"}}}})",
+                    "unsafe config: experimental.clash_api.secret: control API without a "
+                    "secret"},
+        VerdictCase{"ScalarConfig", R"({"op":"start","config":"x"})", std::nullopt}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(DecodeRequest, ARefusedConfigDoesNotHideAMalformedLine) {
+    EXPECT_FALSE(decodeRequest(R"({"op":"start","config":{"log":{"output":"/x"}}} x)"));
+    EXPECT_FALSE(decodeRequest(R"({"config":{"log":{"output":"/x"}},"op":7})"));
+}
+
+TEST(DecodeRequest, NoConfigNoVerdict) {
+    for (const std::string line :
+         {R"({"op":"status"})", R"({"op":"start","config":null})", "null"}) {
+        const auto decoded = decodeRequest(line);
+        ASSERT_TRUE(decoded) << line;
+        EXPECT_FALSE(decoded->checkedConfig) << line;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,247 @@
+#include "config_checker.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "config_path_rules.h"
+
+namespace zemora {
+namespace {
+
+// Keys that hold a file or folder wherever they appear: TLS certificates and keys (also
+// ECH's), the ACME data folder, state folders of outbounds and endpoints, key files, and
+// the control API's UI folder and its old cache file.
+constexpr std::array<std::string_view, 12> kPathKeys{
+    "certificate_path", "key_path",
+    "config_path",      "data_directory",
+    "state_directory",  "private_key_path",
+    "cache_path",       "client_certificate_path",
+    "client_key_path",  "certificate_directory_path",
+    "external_ui",      "cache_file"};
+
+// The outbound and endpoint types known to move traffic themselves. Everything the backend
+// composes is among them; a type that is not (tor, for one, starts a program of its own) is
+// refused.
+constexpr std::array<std::string_view, 20> kAllowedOutboundTypes{
+    "direct",      "block", "dns",    "selector",  "urltest", "socks",    "http",
+    "shadowsocks", "vmess", "vless",  "trojan",    "naive",   "hysteria", "hysteria2",
+    "shadowtls",   "tuic",  "anytls", "wireguard", "ssh",     "tailscale"};
+
+template <std::size_t N>
+bool contains(const std::array<std::string_view, N>& list, std::string_view value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}  // namespace
+
+bool ConfigChecker::string(string_t& value) {
+    if (frames_.empty()) {
+        return !refusal_;
+    }
+    Frame& parent = frames_.back();
+    const std::size_t index = parent.index;
+    advance();
+    return checkString(parent, index, value);
+}
+
+bool ConfigChecker::key(string_t& name) {
+    frames_.back().key = name;
+    return !refusal_;
+}
+
+bool ConfigChecker::end_array() {
+    frames_.pop_back();
+    return !refusal_;
+}
+
+bool ConfigChecker::end_object() {
+    const Frame done = std::move(frames_.back());
+    frames_.pop_back();
+    if (refusal_) {
+        return false;
+    }
+    switch (done.role) {
+        case Role::Inbound:
+            // A tun inbound has no socket of its own; every other kind listens.
+            if (done.type != "tun" && !done.listens) {
+                return refuse(done.path + ".listen", "no loopback listen address");
+            }
+            break;
+        case Role::ClashApi:
+            if (!done.controller.empty() && done.secret.empty()) {
+                return refuse(done.path + ".secret", "control API without a secret");
+            }
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+bool ConfigChecker::parse_error(std::size_t, const std::string&,
+                                const nlohmann::detail::exception&) {
+    return refuse("", "not JSON");
+}
+
+Result<CheckedConfig> ConfigChecker::verdict(std::string_view bytes) const {
+    if (refusal_) {
+        return std::unexpected(*refusal_);
+    }
+    return CheckedConfig(bytes);
+}
+
+bool ConfigChecker::scalar() {
+    if (!frames_.empty()) {
+        advance();
+    }
+    return !refusal_;
+}
+
+std::string ConfigChecker::memberPath(const Frame& frame, std::size_t index) {
+    if (frame.array) {
+        return frame.path + "[" + std::to_string(index) + "]";
+    }
+    return frame.path.empty() ? frame.key : frame.path + "." + frame.key;
+}
+
+void ConfigChecker::advance() {
+    if (frames_.back().array) {
+        ++frames_.back().index;
+    }
+}
+
+ConfigChecker::Role ConfigChecker::childRole(const Frame& parent, bool array) const {
+    if (parent.array) {
+        switch (parent.role) {
+            case Role::InboundList:
+                return array ? Role::Other : Role::Inbound;
+            case Role::OutboundList:
+                return array ? Role::Other : Role::Outbound;
+            case Role::EndpointList:
+                return array ? Role::Other : Role::Endpoint;
+            default:
+                return Role::Other;
+        }
+    }
+    const std::string& key = parent.key;
+    if (array && isPathKey(parent, key)) {
+        return Role::PathList;
+    }
+    if (parent.role == Role::Root) {
+        if (key == "log")
+            return Role::Log;
+        if (key == "experimental")
+            return Role::Experimental;
+        if (key == "inbounds")
+            return array ? Role::InboundList : Role::Other;
+        if (key == "outbounds")
+            return array ? Role::OutboundList : Role::Other;
+        if (key == "endpoints")
+            return array ? Role::EndpointList : Role::Other;
+    }
+    if (parent.role == Role::Experimental) {
+        if (key == "clash_api")
+            return Role::ClashApi;
+        if (key == "v2ray_api")
+            return Role::V2rayApi;
+    }
+    if (key == "transport") {
+        return Role::Transport;
+    }
+    return Role::Other;
+}
+
+bool ConfigChecker::open(bool array) {
+    if (frames_.empty()) {
+        frames_.emplace_back(Role::Root, array, "");
+        return !refusal_;
+    }
+    Frame& parent = frames_.back();
+    Frame child(childRole(parent, array), array, memberPath(parent, parent.index));
+    advance();
+    frames_.push_back(std::move(child));
+    return !refusal_;
+}
+
+bool ConfigChecker::isPathKey(const Frame& parent, const std::string& key) {
+    if (contains(kPathKeys, key)) {
+        return true;
+    }
+    // "path" is a file (rule sets, the cache file, hosts files, geo databases) everywhere
+    // but in a transport, where it is the HTTP path of the request.
+    if (key == "path") {
+        return parent.role != Role::Transport;
+    }
+    return parent.role == Role::Log && key == "output";
+}
+
+bool ConfigChecker::checkString(Frame& parent, std::size_t index, const std::string& value) {
+    if (refusal_) {
+        return false;
+    }
+    const auto path = [&] { return memberPath(parent, index); };
+    if (parent.role == Role::PathList || (!parent.array && isPathKey(parent, parent.key))) {
+        if (!staysInWorkingDirectory(value)) {
+            return refuse(path(), "names a path outside the state directory");
+        }
+        return true;
+    }
+    if (parent.array) {
+        return true;
+    }
+    const std::string& key = parent.key;
+    if (key == "executable_path") {
+        return refuse(path(), "runs another program");
+    }
+    switch (parent.role) {
+        case Role::Outbound:
+        case Role::Endpoint:
+            if (key == "type") {
+                if (value == "tor") {
+                    return refuse(path(), "runs another program");
+                }
+                if (!contains(kAllowedOutboundTypes, value)) {
+                    return refuse(path(), "type not allowed");
+                }
+            }
+            break;
+        case Role::Inbound:
+            if (key == "type") {
+                parent.type = value;
+            } else if (key == "listen") {
+                if (!isLoopbackAddress(value)) {
+                    return refuse(path(), "listens on an address other than loopback");
+                }
+                parent.listens = true;
+            }
+            break;
+        case Role::ClashApi:
+            if (key == "external_controller") {
+                if (!value.empty() && !isLoopbackHostPort(value)) {
+                    return refuse(path(), "listens on an address other than loopback");
+                }
+                parent.controller = value;
+            } else if (key == "secret") {
+                parent.secret = value;
+            }
+            break;
+        case Role::V2rayApi:
+            if (key == "listen" && !value.empty() && !isLoopbackHostPort(value)) {
+                return refuse(path(), "listens on an address other than loopback");
+            }
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+bool ConfigChecker::refuse(const std::string& path, const std::string& reason) {
+    if (!refusal_) {
+        refusal_ = Error{"unsafe config: " + (path.empty() ? reason : path + ": " + reason)};
+    }
+    return false;
+}
+
+}  // namespace zemora
