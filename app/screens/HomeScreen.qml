@@ -68,7 +68,7 @@ Item {
             model: homeModel
             texts: home.texts
             onManageDevicesRequested: App.router.push("/app/devices")
-            onReconnectNoteWanted: snackBar.show(home.texts.reconnectToApply)
+            onReconnectNoteWanted: App.snackBar.show(home.texts.reconnectToApply)
         }
 
         HomeExpiredView {
@@ -82,9 +82,5 @@ Item {
             onRedeemRequested: home.redeemRequested()
             onFreePlanClaimRequested: home.freePlanClaimRequested()
         }
-    }
-
-    HomeSnackBar {
-        id: snackBar
     }
 }

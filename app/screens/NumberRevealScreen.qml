@@ -97,7 +97,7 @@ Page {
                         Accessible.name: text
                         onClicked: {
                             if (model.copy())
-                                snackBar.show(reveal.texts.copied);
+                                App.snackBar.show(reveal.texts.copied);
                         }
 
                         contentItem: Item {
@@ -185,9 +185,5 @@ Page {
                 Keys.onEnterPressed: App.router.go("/app")
             }
         }
-    }
-
-    ScreenSnackBar {
-        id: snackBar
     }
 }

@@ -26,7 +26,7 @@ Page {
 
         // The reveal screen, not the main shell: the new number must be seen once.
         onSucceeded: App.router.go("/reveal")
-        onFailed: message => snackBar.show(message)
+        onFailed: message => App.snackBar.show(message)
     }
 
     Flickable {
@@ -158,7 +158,7 @@ Page {
                 Accessible.name: text
                 onClicked: {
                     if (!App.links.openTelegramChannel())
-                        snackBar.show(welcome.texts.couldNotOpenChannel);
+                        App.snackBar.show(welcome.texts.couldNotOpenChannel);
                 }
 
                 contentItem: Item {
@@ -186,9 +186,5 @@ Page {
                 }
             }
         }
-    }
-
-    ScreenSnackBar {
-        id: snackBar
     }
 }

@@ -377,7 +377,7 @@ private slots:
                                   10000);
         QTRY_COMPARE(app->text(QStringLiteral("recoverySubtitle")), QStringLiteral("Linked"));
         QCOMPARE(app->lastSnack(), QStringLiteral("Recovery email linked"));
-        QVERIFY(app->showing(QStringLiteral("recoveryMenuButton")));
+        QTRY_VERIFY(app->showing(QStringLiteral("recoveryMenuButton")));
         screenshot(*app, QStringLiteral("recovery_linked_en"));
     }
 

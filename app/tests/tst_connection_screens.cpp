@@ -286,13 +286,13 @@ private slots:
         QTRY_COMPARE(store_->value(VpnNotifier::adblockEnabledKey), std::optional(u"1"_qs));
         QTRY_VERIFY(app->item(u"adblockSwitch"_qs)->property("checked").toBool());
         QTest::qWait(300);
-        QVERIFY(!app->showing(u"homeSnackBarText"_qs));
+        QVERIFY(!app->showing(u"snackBarText"_qs));
 
         connectThroughTheButton(*app);
         app->click(u"adblockSwitch"_qs);
         QTRY_VERIFY(!app->providers.vpn().state().adblockEnabled);
-        QTRY_VERIFY(app->showing(u"homeSnackBarText"_qs));
-        QCOMPARE(app->text(u"homeSnackBarText"_qs), u"Reconnect to apply the change."_qs);
+        QTRY_VERIFY(app->showing(u"snackBarText"_qs));
+        QCOMPARE(app->text(u"snackBarText"_qs), u"Reconnect to apply the change."_qs);
         // The running tunnel keeps the configuration it was started with.
         QCOMPARE(app->engine->started.size(), 1);
         QCOMPARE(app->engine->stopCalls, 0);
@@ -304,8 +304,8 @@ private slots:
         app->engine->report(VpnStatus{VpnStage::noInternet, {}, {}});
         QTRY_COMPARE(app->text(u"statusPillText"_qs), u"CONECTADO — SIN INTERNET"_qs);
         app->click(u"adblockSwitch"_qs);
-        QTRY_VERIFY(app->showing(u"homeSnackBarText"_qs));
-        QCOMPARE(app->text(u"homeSnackBarText"_qs), u"Reconéctate para aplicar el cambio."_qs);
+        QTRY_VERIFY(app->showing(u"snackBarText"_qs));
+        QCOMPARE(app->text(u"snackBarText"_qs), u"Reconéctate para aplicar el cambio."_qs);
     }
 
     // A server picked while connected: the tunnel runs on untouched, and the home screen's
