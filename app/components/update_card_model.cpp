@@ -52,14 +52,9 @@ UpdateCardContent UpdateCardContent::of(const UpdateUiState& state, const AppLoc
 UpdateCardModel::UpdateCardModel(QObject* parent) : QObject(parent) {}
 
 void UpdateCardModel::setNotifier(UpdateNotifier* notifier) {
-    if (notifier_ == notifier) {
+    if (!notifier_.follow(notifier, &UpdateNotifier::stateChanged, this,
+                          &UpdateCardModel::recompute)) {
         return;
-    }
-    disconnect(notifierConnection_);
-    notifier_ = notifier;
-    if (notifier_) {
-        notifierConnection_ =
-            connect(notifier_, &UpdateNotifier::stateChanged, this, &UpdateCardModel::recompute);
     }
     emit notifierChanged();
     recompute();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "core/followed.h"
 #include "l10n/app_localizations.h"
 #include "state/update_notifier.h"
 #include "state/update_ui_state.h"
@@ -77,8 +78,7 @@ signals:
 private:
     void recompute();
 
-    QPointer<UpdateNotifier> notifier_;
+    Followed<UpdateNotifier> notifier_;
     QPointer<AppLocalizations> texts_;
-    QMetaObject::Connection notifierConnection_;
     UpdateCardContent content_;
 };

@@ -9,14 +9,9 @@
 AccountScreenModel::AccountScreenModel(QObject* parent) : QObject(parent) {}
 
 void AccountScreenModel::setSession(SessionNotifier* session) {
-    if (session_ == session) {
+    if (!session_.follow(session, &SessionNotifier::stateChanged, this,
+                         &AccountScreenModel::recompute)) {
         return;
-    }
-    disconnect(sessionConnection_);
-    session_ = session;
-    if (session_) {
-        sessionConnection_ =
-            connect(session_, &SessionNotifier::stateChanged, this, &AccountScreenModel::recompute);
     }
     emit sessionChanged();
     recompute();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "core/followed.h"
 #include "l10n/app_localizations.h"
 #include "screens/account_screen_content.h"
 #include "state/session_notifier.h"
@@ -96,9 +97,8 @@ signals:
 private:
     void recompute();
 
-    QPointer<SessionNotifier> session_;
+    Followed<SessionNotifier> session_;
     QPointer<AppLocalizations> texts_;
-    QMetaObject::Connection sessionConnection_;
     QString languageCode_;
     bool numberVisible_ = false;
     AccountScreenContent content_;

@@ -8,27 +8,16 @@
 HomeModel::HomeModel(QObject* parent) : QObject(parent) {}
 
 void HomeModel::setVpn(VpnNotifier* vpn) {
-    if (vpn_ == vpn) {
+    if (!vpn_.follow(vpn, &VpnNotifier::stateChanged, this, &HomeModel::recompute)) {
         return;
-    }
-    disconnect(vpnConnection_);
-    vpn_ = vpn;
-    if (vpn_) {
-        vpnConnection_ = connect(vpn_, &VpnNotifier::stateChanged, this, &HomeModel::recompute);
     }
     emit sourcesChanged();
     recompute();
 }
 
 void HomeModel::setSession(SessionNotifier* session) {
-    if (session_ == session) {
+    if (!session_.follow(session, &SessionNotifier::stateChanged, this, &HomeModel::recompute)) {
         return;
-    }
-    disconnect(sessionConnection_);
-    session_ = session;
-    if (session_) {
-        sessionConnection_ =
-            connect(session_, &SessionNotifier::stateChanged, this, &HomeModel::recompute);
     }
     emit sourcesChanged();
     recompute();

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "core/followed.h"
 #include "core/theme.h"
 #include "l10n/app_localizations.h"
 #include "screens/home_content.h"
@@ -88,12 +89,10 @@ signals:
 private:
     void recompute();
 
-    QPointer<VpnNotifier> vpn_;
-    QPointer<SessionNotifier> session_;
+    Followed<VpnNotifier> vpn_;
+    Followed<SessionNotifier> session_;
     QPointer<AppLocalizations> texts_;
     QPointer<ZemoraTheme> theme_;
-    QMetaObject::Connection vpnConnection_;
-    QMetaObject::Connection sessionConnection_;
 
     bool entitled_ = true;
     VpnStage stage_ = VpnStage::disconnected;

@@ -19,14 +19,9 @@ NumberRevealContent NumberRevealContent::of(const SessionState& session) {
 NumberRevealModel::NumberRevealModel(QObject* parent) : QObject(parent) {}
 
 void NumberRevealModel::setSession(SessionNotifier* session) {
-    if (session_ == session) {
+    if (!session_.follow(session, &SessionNotifier::stateChanged, this,
+                         &NumberRevealModel::recompute)) {
         return;
-    }
-    disconnect(sessionConnection_);
-    session_ = session;
-    if (session_) {
-        sessionConnection_ =
-            connect(session_, &SessionNotifier::stateChanged, this, &NumberRevealModel::recompute);
     }
     emit sessionChanged();
     recompute();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "core/followed.h"
 #include "state/session_notifier.h"
 #include "state/session_state.h"
 
@@ -49,7 +50,6 @@ signals:
 private:
     void recompute();
 
-    QPointer<SessionNotifier> session_;
-    QMetaObject::Connection sessionConnection_;
+    Followed<SessionNotifier> session_;
     NumberRevealContent content_;
 };

@@ -6,17 +6,12 @@
 ServersModel::ServersModel(QObject* parent) : QAbstractListModel(parent) {}
 
 AsyncValue<QList<ServerInfo>>* ServersModel::servers() const {
-    return dynamic_cast<AsyncValue<QList<ServerInfo>>*>(source_.data());
+    return dynamic_cast<AsyncValue<QList<ServerInfo>>*>(source_.get());
 }
 
 void ServersModel::setSource(AsyncValueBase* source) {
-    if (source_ == source) {
+    if (!source_.follow(source, &AsyncValueBase::changed, this, &ServersModel::reload)) {
         return;
-    }
-    disconnect(sourceConnection_);
-    source_ = source;
-    if (source_) {
-        sourceConnection_ = connect(source_, &AsyncValueBase::changed, this, &ServersModel::reload);
     }
     emit sourcesChanged();
     reload();
@@ -26,13 +21,8 @@ void ServersModel::setSource(AsyncValueBase* source) {
 }
 
 void ServersModel::setVpn(VpnNotifier* vpn) {
-    if (vpn_ == vpn) {
+    if (!vpn_.follow(vpn, &VpnNotifier::stateChanged, this, &ServersModel::reselect)) {
         return;
-    }
-    disconnect(vpnConnection_);
-    vpn_ = vpn;
-    if (vpn_) {
-        vpnConnection_ = connect(vpn_, &VpnNotifier::stateChanged, this, &ServersModel::reselect);
     }
     emit sourcesChanged();
     reselect();

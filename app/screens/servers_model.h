@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "api/service_models.h"
+#include "core/followed.h"
 #include "screens/servers_content.h"
 #include "state/async_value.h"
 #include "state/vpn_notifier.h"
@@ -69,10 +70,8 @@ private:
     void reselect();
     AsyncValue<QList<ServerInfo>>* servers() const;
 
-    QPointer<AsyncValueBase> source_;
-    QPointer<VpnNotifier> vpn_;
-    QMetaObject::Connection sourceConnection_;
-    QMetaObject::Connection vpnConnection_;
+    Followed<AsyncValueBase> source_;
+    Followed<VpnNotifier> vpn_;
     QList<ServerInfo> servers_;
     ServersContent content_;
 };
