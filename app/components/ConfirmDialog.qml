@@ -37,6 +37,7 @@ Dialog {
         background: null
 
         Button {
+            Accessible.onPressAction: clicked()
             objectName: "confirmCancel"
             flat: true
             text: root.texts.cancel
@@ -45,6 +46,7 @@ Dialog {
         }
 
         Button {
+            Accessible.onPressAction: clicked()
             objectName: "confirmAccept"
             flat: true
             text: root.confirmLabel

@@ -83,6 +83,7 @@ Drawer {
         }
 
         Button {
+            Accessible.onPressAction: clicked()
             objectName: "freePlanCancel"
             Layout.alignment: Qt.AlignHCenter
             visible: sheetModel.showCancel

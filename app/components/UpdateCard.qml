@@ -48,6 +48,7 @@ ZemoraCard {
                 implicitHeight: 32
 
                 ToolButton {
+                    Accessible.onPressAction: clicked()
                     objectName: "updateClose"
                     anchors.fill: parent
                     visible: model.closable

@@ -8,6 +8,7 @@ import Zemora
 // secondary container (the update card's actions). `busy` shows a small progress indicator in
 // place of the label; the screen that sets it also disables the button.
 Button {
+    Accessible.onPressAction: clicked()
     id: root
 
     property bool tonal: false

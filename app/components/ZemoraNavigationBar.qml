@@ -27,25 +27,56 @@ Rectangle {
         Repeater {
             model: root.destinations
 
-            delegate: AbstractButton {
+            // A plain item, not a button control: Qt 6.4's button controls put their own
+            // "push button" role back once a screen reader is active, and a tab must read as
+            // a page tab.
+            delegate: Item {
                 id: destination
 
                 required property ZemoraNavigationDestination modelData
                 required property int index
                 readonly property bool selected: index === root.currentIndex
+                readonly property string text: modelData.label
 
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                text: modelData.label
-                Accessible.role: Accessible.PageTab
-                Accessible.name: modelData.label
-                Accessible.selected: selected
-                onClicked: {
+                function activate() {
                     root.currentIndex = index;
                     root.activated(index);
                 }
 
-                contentItem: Column {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                implicitHeight: content.implicitHeight + 28
+                activeFocusOnTab: true
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData.label
+                Accessible.selected: selected
+                Accessible.focusable: true
+                Accessible.onPressAction: activate()
+                Keys.onSpacePressed: activate()
+                Keys.onReturnPressed: activate()
+                Keys.onEnterPressed: activate()
+
+                TapHandler {
+                    onTapped: destination.activate()
+                }
+
+                // Where the keyboard is, for those who move with Tab.
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 2
+                    radius: 12
+                    color: "transparent"
+                    border.width: 2
+                    border.color: ZemoraTheme.primary
+                    visible: destination.activeFocus
+                }
+
+                Column {
+                    id: content
+
+                    anchors.top: parent.top
+                    anchors.topMargin: 12
+                    anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 4
 
                     Rectangle {
@@ -68,15 +99,13 @@ Rectangle {
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: destination.text
+                        // The tab itself carries the label.
+                        Accessible.ignored: true
                         font: ZemoraTheme.navigationBarLabelFont
                         color: destination.selected ? ZemoraTheme.onSurface
                                                     : ZemoraTheme.onSurfaceVariant
                     }
                 }
-
-                background: null
-                topPadding: 12
-                bottomPadding: 16
             }
         }
     }

@@ -7,6 +7,7 @@ import Zemora
 // The app's outlined button: as wide as the space it is given and at least 52 high, rounded,
 // with a thin border and a semi-bold label in the primary colour.
 Button {
+    Accessible.onPressAction: clicked()
     id: root
 
     readonly property color contentColor: enabled

@@ -28,6 +28,8 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString appTitle READ appTitle CONSTANT)
     Q_PROPERTY(QString genericError READ genericError CONSTANT)
     Q_PROPERTY(QString retry READ retry CONSTANT)
+    // What a screen reader says of a spinner.
+    Q_PROPERTY(QString loading READ loading CONSTANT)
     // Names of the small icon buttons, for screen readers.
     Q_PROPERTY(QString back READ back CONSTANT)
     Q_PROPERTY(QString close READ close CONSTANT)
@@ -197,6 +199,7 @@ public:
     virtual QString appTitle() const = 0;
     virtual QString genericError() const = 0;
     virtual QString retry() const = 0;
+    virtual QString loading() const = 0;
     virtual QString back() const = 0;
     virtual QString close() const = 0;
     virtual QString linkEmailTitle() const = 0;

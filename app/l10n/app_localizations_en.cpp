@@ -17,6 +17,10 @@ QString AppLocalizationsEn::retry() const {
     return QStringLiteral("Retry");
 }
 
+QString AppLocalizationsEn::loading() const {
+    return QStringLiteral("Loading…");
+}
+
 QString AppLocalizationsEn::back() const {
     return QStringLiteral("Back");
 }
@@ -178,7 +182,7 @@ QString AppLocalizationsEn::revealTitle() const {
 
 QString AppLocalizationsEn::copyAction() const {
     return QStringLiteral("Copy");
-// Account screen.
+    // Account screen.
 }
 
 QString AppLocalizationsEn::accountNumberCaption() const {
@@ -347,11 +351,9 @@ QString AppLocalizationsEn::aboutHeading() const {
     return QStringLiteral("About");
 }
 
-
 QString AppLocalizationsEn::telegramChannelSubtitle() const {
     return QStringLiteral("New releases and service notices.");
 }
-
 
 QString AppLocalizationsEn::website() const {
     return QStringLiteral("Website");
@@ -497,7 +499,6 @@ QString AppLocalizationsEn::codeHint() const {
     return QStringLiteral("6-digit code");
 }
 
-
 QString AppLocalizationsEn::verifyAction() const {
     return QStringLiteral("Verify");
 }
@@ -610,7 +611,6 @@ QString AppLocalizationsEn::freePlanComeBack(const QString& date) const {
     return QStringLiteral("Free plan used up — come back on ") + date +
            QStringLiteral(" or add time.");
 }
-
 
 QString AppLocalizationsEn::emailLinked() const {
     return QStringLiteral("Recovery email linked");

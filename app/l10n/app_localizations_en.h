@@ -17,6 +17,7 @@ public:
     QString appTitle() const override;
     QString genericError() const override;
     QString retry() const override;
+    QString loading() const override;
     QString back() const override;
     QString close() const override;
     QString linkEmailTitle() const override;

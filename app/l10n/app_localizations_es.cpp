@@ -17,6 +17,10 @@ QString AppLocalizationsEs::retry() const {
     return QStringLiteral("Reintentar");
 }
 
+QString AppLocalizationsEs::loading() const {
+    return QStringLiteral("Cargando…");
+}
+
 QString AppLocalizationsEs::back() const {
     return QStringLiteral("Atrás");
 }
@@ -183,7 +187,7 @@ QString AppLocalizationsEs::revealTitle() const {
 
 QString AppLocalizationsEs::copyAction() const {
     return QStringLiteral("Copiar");
-// Account screen.
+    // Account screen.
 }
 
 QString AppLocalizationsEs::accountNumberCaption() const {
@@ -352,11 +356,9 @@ QString AppLocalizationsEs::aboutHeading() const {
     return QStringLiteral("Acerca de");
 }
 
-
 QString AppLocalizationsEs::telegramChannelSubtitle() const {
     return QStringLiteral("Anuncios de versiones nuevas y avisos del servicio.");
 }
-
 
 QString AppLocalizationsEs::website() const {
     return QStringLiteral("Sitio web");
@@ -503,7 +505,6 @@ QString AppLocalizationsEs::codeHint() const {
     return QStringLiteral("Código de 6 dígitos");
 }
 
-
 QString AppLocalizationsEs::verifyAction() const {
     return QStringLiteral("Verificar");
 }
@@ -617,7 +618,6 @@ QString AppLocalizationsEs::freePlanComeBack(const QString& date) const {
     return QStringLiteral("Plan gratis agotado — vuelve el ") + date +
            QStringLiteral(" o añade tiempo.");
 }
-
 
 QString AppLocalizationsEs::emailLinked() const {
     return QStringLiteral("Correo de recuperación vinculado");

@@ -189,6 +189,7 @@ Item {
                     }
 
                     ToolButton {
+                        Accessible.onPressAction: clicked()
                         objectName: "numberEye"
                         Accessible.role: Accessible.Button
                         Accessible.name: accountModel.numberVisible ? screen.texts.hideNumber : screen.texts.showNumber
@@ -203,6 +204,7 @@ Item {
                     }
 
                     ToolButton {
+                        Accessible.onPressAction: clicked()
                         objectName: "numberCopy"
                         Accessible.role: Accessible.Button
                         Accessible.name: screen.texts.copyNumber
@@ -220,6 +222,7 @@ Item {
                     }
 
                     ToolButton {
+                        Accessible.onPressAction: clicked()
                         objectName: "numberQr"
                         Accessible.role: Accessible.Button
                         Accessible.name: screen.texts.showQr
@@ -258,6 +261,7 @@ Item {
                     }
 
                     Button {
+                        Accessible.onPressAction: clicked()
                         objectName: "recoverByEmail"
                         visible: accountModel.offerRecovery
                         flat: true
@@ -336,6 +340,7 @@ Item {
                         }
 
                         Button {
+                            Accessible.onPressAction: clicked()
                             objectName: "freePlanRenew"
                             visible: accountModel.freePlanRenewable
                             flat: true
@@ -367,6 +372,7 @@ Item {
             }
 
             Button {
+                Accessible.onPressAction: clicked()
                 objectName: "telegramOffer"
                 Layout.fillWidth: true
                 visible: accountModel.showTelegramOffer
@@ -388,6 +394,7 @@ Item {
                     spacing: 0
 
                     ItemDelegate {
+                        Accessible.onPressAction: clicked()
                         id: recoveryRow
 
                         objectName: "recoveryRow"
@@ -432,6 +439,7 @@ Item {
                             }
 
                             ToolButton {
+                                Accessible.onPressAction: clicked()
                                 objectName: "recoveryMenuButton"
                                 visible: accountModel.recoveryLinked
                                 implicitWidth: 24
@@ -450,6 +458,7 @@ Item {
                                     id: recoveryMenu
 
                                     MenuItem {
+                                        Accessible.onPressAction: clicked()
                                         objectName: "recoveryChange"
                                         text: screen.texts.changeEmail
                                         Accessible.name: text
@@ -457,6 +466,7 @@ Item {
                                     }
 
                                     MenuItem {
+                                        Accessible.onPressAction: clicked()
                                         objectName: "recoveryRemove"
                                         text: screen.texts.removeEmail
                                         Accessible.name: text
@@ -474,6 +484,7 @@ Item {
                     }
 
                     ItemDelegate {
+                        Accessible.onPressAction: clicked()
                         objectName: "devicesRow"
                         Layout.fillWidth: true
                         Accessible.role: Accessible.Button
@@ -515,6 +526,7 @@ Item {
                     }
 
                     ItemDelegate {
+                        Accessible.onPressAction: clicked()
                         objectName: "languageRow"
                         Layout.fillWidth: true
                         Accessible.role: Accessible.Button
@@ -576,6 +588,7 @@ Item {
                     spacing: 0
 
                     ItemDelegate {
+                        Accessible.onPressAction: clicked()
                         objectName: "telegramChannel"
                         Layout.fillWidth: true
                         Accessible.role: Accessible.Link
@@ -661,6 +674,7 @@ Item {
             }
 
             Button {
+                Accessible.onPressAction: clicked()
                 objectName: "deleteAccount"
                 Layout.fillWidth: true
                 flat: true

@@ -86,6 +86,7 @@ Page {
             background: null
 
             Button {
+                Accessible.onPressAction: clicked()
                 objectName: "removeDeviceCancel"
                 flat: true
                 text: screen.texts.cancel
@@ -94,6 +95,7 @@ Page {
             }
 
             Button {
+                Accessible.onPressAction: clicked()
                 objectName: "removeDeviceConfirm"
                 flat: true
                 text: screen.texts.removeDevice
@@ -116,6 +118,7 @@ Page {
     }
 
     Button {
+        Accessible.onPressAction: clicked()
         objectName: "devicesRetry"
         anchors.centerIn: parent
         visible: !watch.hasValue && watch.hasError
@@ -269,6 +272,7 @@ Page {
                 }
 
                 ToolButton {
+                    Accessible.onPressAction: clicked()
                     objectName: "removeDevice:" + row.deviceId
                     Accessible.role: Accessible.Button
                     Accessible.name: screen.texts.removeDevice + " " + row.name

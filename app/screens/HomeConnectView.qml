@@ -122,6 +122,7 @@ ColumnLayout {
             }
 
             Button {
+                Accessible.onPressAction: clicked()
                 objectName: "manageDevices"
                 Layout.alignment: Qt.AlignHCenter
                 visible: view.model.showManageDevices

@@ -6,6 +6,7 @@ import Zemora
 
 // A text button with a small line icon before its label, in the primary colour.
 Button {
+    Accessible.onPressAction: clicked()
     id: button
 
     required property string iconName

@@ -108,6 +108,7 @@ Page {
         }
 
         Button {
+            Accessible.onPressAction: clicked()
             objectName: "resendCode"
             Layout.alignment: Qt.AlignHCenter
             visible: linkModel.codeStep

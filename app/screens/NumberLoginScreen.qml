@@ -113,6 +113,7 @@ Page {
             }
 
             Button {
+                Accessible.onPressAction: clicked()
                 objectName: "lostNumber"
                 // The theme's label style, in the case of the text (not all capitals).
                 font: ZemoraTheme.labelLarge

@@ -88,6 +88,7 @@ Page {
                     }
 
                     Button {
+                        Accessible.onPressAction: clicked()
                         id: copyButton
 
                         objectName: "copyNumber"

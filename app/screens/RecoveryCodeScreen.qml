@@ -105,6 +105,7 @@ Page {
             }
 
             Button {
+                Accessible.onPressAction: clicked()
                 objectName: "resend"
                 // The theme's label style, in the case of the text (not all capitals).
                 font: ZemoraTheme.labelLarge

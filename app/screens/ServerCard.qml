@@ -8,6 +8,7 @@ import Zemora
 // under it, and a check mark when chosen, on a rounded background that takes the primary
 // colour when selected.
 ItemDelegate {
+    Accessible.onPressAction: clicked()
     id: card
 
     required property string flag

@@ -33,9 +33,12 @@ Page {
         anchors.centerIn: parent
         running: servers.loading
         visible: servers.loading
+        Accessible.role: Accessible.ProgressBar
+        Accessible.name: screen.texts.loading
     }
 
     Button {
+        Accessible.onPressAction: clicked()
         objectName: "serversRetry"
         anchors.centerIn: parent
         visible: servers.failed

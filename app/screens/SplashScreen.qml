@@ -37,7 +37,8 @@ Page {
             padding: 0
             visible: !splash.session.state.hasStorageError
             running: visible
-            Accessible.name: "loading"
+            Accessible.role: Accessible.ProgressBar
+            Accessible.name: splash.texts.loading
         }
 
         StorageErrorBlock {

@@ -46,6 +46,7 @@ ColumnLayout {
     }
 
     Button {
+        Accessible.onPressAction: clicked()
         objectName: "storageErrorRetry"
         Layout.alignment: Qt.AlignHCenter
         flat: true

@@ -133,6 +133,7 @@ Page {
             }
 
             Button {
+                Accessible.onPressAction: clicked()
                 objectName: "haveAccount"
                 // The theme's label style, in the case of the text (not all capitals).
                 font: ZemoraTheme.labelLarge
@@ -147,6 +148,7 @@ Page {
             }
 
             Button {
+                Accessible.onPressAction: clicked()
                 id: telegram
 
                 objectName: "telegramChannel"

@@ -1,0 +1,139 @@
+// The app as a screen reader meets it, in its real window under the X server against the
+// stand-in backend: every control that acts has a name in the active language, the tabs read
+// as page tabs, and the default action that assistive tools run ("Press") works the control.
+// The accessible tree of each screen is written next to its screenshot, as <screen>.a11y.txt
+// in ZEMORA_SCREENSHOT_DIR.
+
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <QAccessible>
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <memory>
+
+#include "router/app_router.h"
+#include "support/accessible_tree.h"
+#include "support/devbackend_process.h"
+#include "support/running_app.h"
+
+Q_IMPORT_QML_PLUGIN(ZemoraPlugin)
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DevbackendProcess> backend_;
+
+    static QString language() { return QString::fromLatin1(QTest::currentDataTag()); }
+
+    // Writes the screen's tree and screenshot; fails on every control without a name.
+    static void check(RunningApp& app, const QString& screen) {
+        QTest::qWait(400);  // let the page's transition end
+        const QList<AccessibleNode> nodes = accessibleTree(app.host.window());
+        const QString name = screen + QLatin1Char('_') + language();
+        const QString folder = qEnvironmentVariable("ZEMORA_SCREENSHOT_DIR", QDir::tempPath());
+        QDir().mkpath(folder);
+        QFile dump(folder + QLatin1Char('/') + name + QStringLiteral(".a11y.txt"));
+        QVERIFY(dump.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        dump.write(dumpAccessibleTree(nodes).toUtf8());
+        QVERIFY(app.screenshot(name));
+
+        QStringList unnamed;
+        int acting = 0;
+        for (const AccessibleNode& node : nodes) {
+            if (!node.acts()) {
+                continue;
+            }
+            ++acting;
+            if (node.name.trimmed().isEmpty()) {
+                unnamed << node.describe();
+            }
+        }
+        QVERIFY2(acting > 0, qPrintable(screen + QStringLiteral(": no control at all")));
+        QVERIFY2(unnamed.isEmpty(), qPrintable(screen + QStringLiteral(": unnamed ") +
+                                               unnamed.join(QStringLiteral(", "))));
+    }
+
+    // The item's default action, run through its accessible interface.
+    static bool press(RunningApp& app, const QString& objectName) {
+        QQuickItem* item = app.item(objectName);
+        return item && pressAccessible(QAccessible::queryAccessibleInterface(item));
+    }
+
+    static bool arrived(RunningApp& app, const QString& location) {
+        return QTest::qWaitFor([&] { return app.providers.router().location() == location; },
+                               15000);
+    }
+
+private slots:
+    void initTestCase() {
+        backend_ = std::make_unique<DevbackendProcess>();
+        QVERIFY2(!backend_->baseUrl().isEmpty(), qPrintable(backend_->startError()));
+        // What a screen reader's presence does: the controls build their accessible side.
+        QAccessible::setActive(true);
+    }
+
+    void firstRunByItsAccessibleSide_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("en") << QStringLiteral("en-US");
+        QTest::newRow("es") << QStringLiteral("es-ES");
+    }
+
+    // From the welcome screen to the account tab, every control pressed through its
+    // accessible action, every screen checked on the way.
+    void firstRunByItsAccessibleSide() {
+        QFETCH(QString, locale);
+        RunningApp app(RunningApp::freshService(), backend_->baseUrl(), {locale});
+        QVERIFY(app.host.load());
+        QVERIFY(QTest::qWaitForWindowExposed(app.host.window()));
+        QVERIFY2(arrived(app, QStringLiteral("/welcome")), qPrintable(app.describe()));
+        QTRY_VERIFY(app.showing(QStringLiteral("createAccount")));
+        check(app, QStringLiteral("welcome"));
+
+        QVERIFY(press(app, QStringLiteral("createAccount")));
+        QVERIFY2(arrived(app, QStringLiteral("/reveal")), qPrintable(app.describe()));
+        QTRY_VERIFY(app.showing(QStringLiteral("savedIt")));
+        check(app, QStringLiteral("reveal"));
+
+        QVERIFY(press(app, QStringLiteral("savedIt")));
+        QVERIFY2(arrived(app, QStringLiteral("/app")), qPrintable(app.describe()));
+        QTRY_VERIFY(app.showing(QStringLiteral("homeTab")));
+        check(app, QStringLiteral("home"));
+
+        // The tabs read as page tabs named for their pages; pressing one opens its page.
+        const QList<AccessibleNode> nodes = accessibleTree(app.host.window());
+        QStringList tabs;
+        for (const AccessibleNode& node : nodes) {
+            if (node.role == QAccessible::PageTab) {
+                tabs << node.name;
+            }
+        }
+        const bool spanish = locale.startsWith(QLatin1String("es"));
+        const QStringList expected =
+            spanish ? QStringList{QStringLiteral("Inicio"), QStringLiteral("Servidores"),
+                                  QStringLiteral("Cuenta")}
+                    : QStringList{QStringLiteral("Home"), QStringLiteral("Servers"),
+                                  QStringLiteral("Account")};
+        for (const QString& tab : expected) {
+            QVERIFY2(tabs.contains(tab), qPrintable(tabs.join(QStringLiteral(", "))));
+        }
+        QAccessibleInterface* serversTab =
+            findAccessible(app.host.window(), QAccessible::PageTab, expected[1]);
+        QVERIFY(pressAccessible(serversTab));
+        QTRY_VERIFY(app.showing(QStringLiteral("serversTab")));
+        QTRY_VERIFY(app.showing(QStringLiteral("automaticCard")));
+        check(app, QStringLiteral("servers"));
+
+        QVERIFY(
+            pressAccessible(findAccessible(app.host.window(), QAccessible::PageTab, expected[2])));
+        QTRY_VERIFY(app.showing(QStringLiteral("accountTab")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.showing(QStringLiteral("statusRow")), 10000);
+        check(app, QStringLiteral("account"));
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "tst_accessibility.moc"
