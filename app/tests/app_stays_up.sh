@@ -7,8 +7,10 @@ set -euo pipefail
 app=$1 devbackend=$2 with_keyring=$3
 work=$(mktemp -d)
 pids=()
+app_group=
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ -z "$app_group" ] || kill -- "-$app_group" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -24,17 +26,20 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || { echo "the stand-in backend did not start"; cat "$work/backend.log"; exit 1; }
 
+# A process group of its own (the app, its bus, its keyring), so that the stop reaches all of
+# them and none outlives the test.
 ZEMORA_BFF_BASE_URL="http://127.0.0.1:$port" ZEMORA_IP_ECHO_URL="http://127.0.0.1:$port/ip" \
-  dbus-run-session -- "$with_keyring" "$app" >"$work/app.log" 2>&1 &
+  setsid dbus-run-session -- "$with_keyring" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
-pids+=($app_pid)
+app_group=$app_pid
 
 sleep 4
 if ! kill -0 "$app_pid" 2>/dev/null; then
   echo "the app ended on its own:"; cat "$work/app.log"; exit 1
 fi
-kill -TERM "$app_pid"
+kill -TERM -- "-$app_group"
 wait "$app_pid" 2>/dev/null || true
+app_group=
 if grep -E 'qrc:|\.qml:|QQmlApplicationEngine failed' "$work/app.log"; then
   echo "the views logged warnings (above)"; exit 1
 fi

@@ -1,5 +1,9 @@
 #include "support/devbackend_process.h"
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 #include <qcoro/qcoronetworkreply.h>
 
 #include <QDeadlineTimer>
@@ -42,6 +46,9 @@ DevbackendProcess::DevbackendProcess(const QStringList& extraArguments) {
         return;
     }
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that crashes or is killed by its time-out never reaches the destructor; the
+    // backend must not outlive it (it would hold the output pipe of the run open, too).
+    process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_.start(program, QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                                         QStringLiteral("--print-port")} +
                                 extraArguments);
