@@ -8,8 +8,11 @@ import Zemora
 // secondary container (the update card's actions). `busy` shows a small progress indicator in
 // place of the label; the screen that sets it also disables the button.
 Button {
-    Accessible.onPressAction: clicked()
     id: root
+
+    // Qt 6.4's buttons ignore a screen reader's Press: it clicks here, as on every button
+    // of the app.
+    Accessible.onPressAction: clicked()
 
     property bool tonal: false
     property bool busy: false

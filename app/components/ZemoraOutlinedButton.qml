@@ -7,8 +7,11 @@ import Zemora
 // The app's outlined button: as wide as the space it is given and at least 52 high, rounded,
 // with a thin border and a semi-bold label in the primary colour.
 Button {
-    Accessible.onPressAction: clicked()
     id: root
+
+    // Qt 6.4's buttons ignore a screen reader's Press: it clicks here, as on every button
+    // of the app.
+    Accessible.onPressAction: clicked()
 
     readonly property color contentColor: enabled
         ? ZemoraTheme.primary

@@ -394,9 +394,9 @@ Item {
                     spacing: 0
 
                     ItemDelegate {
-                        Accessible.onPressAction: clicked()
                         id: recoveryRow
 
+                        Accessible.onPressAction: clicked()
                         objectName: "recoveryRow"
                         Layout.fillWidth: true
                         // Linked, the row itself does nothing: its menu changes or removes.

@@ -6,8 +6,11 @@ import Zemora
 
 // A text button with a small line icon before its label, in the primary colour.
 Button {
-    Accessible.onPressAction: clicked()
     id: button
+
+    // Qt 6.4's buttons ignore a screen reader's Press: it clicks here, as on every button
+    // of the app.
+    Accessible.onPressAction: clicked()
 
     required property string iconName
 

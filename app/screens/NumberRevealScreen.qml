@@ -25,10 +25,12 @@ Page {
         session: App.session
     }
 
-    // After the empty page has been drawn; a page that is gone has no timer left to fire.
+    // After the empty page has been drawn, and only while it is the current page: the number
+    // is forgotten as the user moves on, and a page on its way out must not replace the main
+    // shell a second time (closing whatever the user opened there meanwhile).
     Timer {
         interval: 0
-        running: !model.hasNumber
+        running: !model.hasNumber && reveal.StackView.status === StackView.Active
         onTriggered: App.router.go("/app")
     }
 
@@ -88,9 +90,9 @@ Page {
                     }
 
                     Button {
-                        Accessible.onPressAction: clicked()
                         id: copyButton
 
+                        Accessible.onPressAction: clicked()
                         objectName: "copyNumber"
                         Layout.alignment: Qt.AlignHCenter
                         flat: true

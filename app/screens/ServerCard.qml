@@ -8,8 +8,11 @@ import Zemora
 // under it, and a check mark when chosen, on a rounded background that takes the primary
 // colour when selected.
 ItemDelegate {
-    Accessible.onPressAction: clicked()
     id: card
+
+    // Qt 6.4's buttons ignore a screen reader's Press: it clicks here, as on every button
+    // of the app.
+    Accessible.onPressAction: clicked()
 
     required property string flag
     required property string title

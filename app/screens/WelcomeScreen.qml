@@ -148,9 +148,9 @@ Page {
             }
 
             Button {
-                Accessible.onPressAction: clicked()
                 id: telegram
 
+                Accessible.onPressAction: clicked()
                 objectName: "telegramChannel"
                 Layout.fillWidth: true
                 Layout.topMargin: 4
