@@ -39,10 +39,9 @@ bool ConfigChecker::string(string_t& value) {
     if (frames_.empty()) {
         return !refusal_;
     }
-    Frame& parent = frames_.back();
-    const std::size_t index = parent.index;
+    const std::size_t index = frames_.back().index;
     advance();
-    return checkString(parent, index, value);
+    return checkString(index, value);
 }
 
 bool ConfigChecker::key(string_t& name) {
@@ -56,27 +55,28 @@ bool ConfigChecker::end_array() {
 }
 
 bool ConfigChecker::end_object() {
-    const Frame done = std::move(frames_.back());
-    frames_.pop_back();
     if (refusal_) {
+        frames_.pop_back();
         return false;
     }
+    const Frame& done = frames_.back();
     switch (done.role) {
         case Role::Inbound:
             // A tun inbound has no socket of its own; every other kind listens.
             if (done.type != "tun" && !done.listens) {
-                return refuse(done.path + ".listen", "no loopback listen address");
+                refuse(framePath(frames_.size()) + ".listen", "no loopback listen address");
             }
             break;
         case Role::ClashApi:
             if (!done.controller.empty() && done.secret.empty()) {
-                return refuse(done.path + ".secret", "control API without a secret");
+                refuse(framePath(frames_.size()) + ".secret", "control API without a secret");
             }
             break;
         default:
             break;
     }
-    return true;
+    frames_.pop_back();
+    return !refusal_;
 }
 
 bool ConfigChecker::parse_error(std::size_t, const std::string&,
@@ -98,11 +98,29 @@ bool ConfigChecker::scalar() {
     return !refusal_;
 }
 
-std::string ConfigChecker::memberPath(const Frame& frame, std::size_t index) {
-    if (frame.array) {
-        return frame.path + "[" + std::to_string(index) + "]";
+void ConfigChecker::appendMember(std::string& path, bool inArray, const std::string& key,
+                                 std::size_t index) {
+    if (inArray) {
+        path += "[" + std::to_string(index) + "]";
+    } else {
+        path = path.empty() ? key : path + "." + key;
     }
-    return frame.path.empty() ? frame.key : frame.path + "." + frame.key;
+}
+
+std::string ConfigChecker::framePath(std::size_t depth) const {
+    std::string path;
+    for (std::size_t level = 1; level < depth; ++level) {
+        const Frame& frame = frames_[level];
+        appendMember(path, frames_[level - 1].array, frame.nameInParent, frame.indexInParent);
+    }
+    return path;
+}
+
+std::string ConfigChecker::memberPath(std::size_t index) const {
+    std::string path = framePath(frames_.size());
+    const Frame& frame = frames_.back();
+    appendMember(path, frame.array, frame.key, index);
+    return path;
 }
 
 void ConfigChecker::advance() {
@@ -154,11 +172,12 @@ ConfigChecker::Role ConfigChecker::childRole(const Frame& parent, bool array) co
 
 bool ConfigChecker::open(bool array) {
     if (frames_.empty()) {
-        frames_.emplace_back(Role::Root, array, "");
+        frames_.emplace_back(Role::Root, array, "", 0);
         return !refusal_;
     }
     Frame& parent = frames_.back();
-    Frame child(childRole(parent, array), array, memberPath(parent, parent.index));
+    Frame child(childRole(parent, array), array, parent.array ? std::string() : parent.key,
+                parent.index);
     advance();
     frames_.push_back(std::move(child));
     return !refusal_;
@@ -176,11 +195,12 @@ bool ConfigChecker::isPathKey(const Frame& parent, const std::string& key) {
     return parent.role == Role::Log && key == "output";
 }
 
-bool ConfigChecker::checkString(Frame& parent, std::size_t index, const std::string& value) {
+bool ConfigChecker::checkString(std::size_t index, const std::string& value) {
     if (refusal_) {
         return false;
     }
-    const auto path = [&] { return memberPath(parent, index); };
+    Frame& parent = frames_.back();
+    const auto path = [&] { return memberPath(index); };
     if (parent.role == Role::PathList || (!parent.array && isPathKey(parent, parent.key))) {
         if (!staysInWorkingDirectory(value)) {
             return refuse(path(), "names a path outside the state directory");

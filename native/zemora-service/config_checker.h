@@ -68,13 +68,21 @@ private:
         PathList,
     };
 
+    // One open object or array. It keeps only its own name within its parent, not its whole
+    // key path: a path per level would cost the square of the depth, and a line of deeply
+    // nested brackets would keep the service busy for minutes.
     struct Frame {
-        Frame(Role r, bool isArray, std::string keyPath)
-            : role(r), array(isArray), path(std::move(keyPath)) {}
+        Frame(Role r, bool isArray, std::string keyInParent, std::size_t indexInItsParent)
+            : role(r),
+              array(isArray),
+              nameInParent(std::move(keyInParent)),
+              indexInParent(indexInItsParent) {}
 
         Role role;
         bool array;
-        std::string path;
+        // Where it sits in its parent: the key (an object's member) or the index (an array's).
+        std::string nameInParent;
+        std::size_t indexInParent;
         // Objects: the key whose value comes next. Arrays: the index of the next element.
         std::string key;
         std::size_t index = 0;
@@ -86,15 +94,19 @@ private:
     };
 
     bool scalar();
-    // The key path of the member that comes next in frame (index: an array's element).
-    static std::string memberPath(const Frame& frame, std::size_t index);
+    // The key path of the innermost open frame's member (index: an array's element), and of
+    // the frame at `depth` itself; both walk the open frames, for a refusal only.
+    std::string memberPath(std::size_t index) const;
+    std::string framePath(std::size_t depth) const;
+    static void appendMember(std::string& path, bool inArray, const std::string& key,
+                             std::size_t index);
     void advance();
     Role childRole(const Frame& parent, bool array) const;
     bool open(bool array);
     static bool isPathKey(const Frame& parent, const std::string& key);
     // The key path is only put together for a refusal: most strings pass, and a configuration
     // holds hundreds of thousands of them.
-    bool checkString(Frame& parent, std::size_t index, const std::string& value);
+    bool checkString(std::size_t index, const std::string& value);
     bool refuse(const std::string& path, const std::string& reason);
 
     std::vector<Frame> frames_;
