@@ -100,11 +100,17 @@ bool ConfigChecker::scalar() {
 
 void ConfigChecker::appendMember(std::string& path, bool inArray, const std::string& key,
                                  std::size_t index) {
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "[" + std::to_string(…).
     if (inArray) {
-        path += "[" + std::to_string(index) + "]";
-    } else {
-        path = path.empty() ? key : path + "." + key;
+        path += '[';
+        path += std::to_string(index);
+        path += ']';
+        return;
     }
+    if (!path.empty()) {
+        path += '.';
+    }
+    path += key;
 }
 
 std::string ConfigChecker::framePath(std::size_t depth) const {
