@@ -59,26 +59,18 @@ Item {
 
         theme: ZemoraTheme
         texts: button.texts
+        itemVisible: button.visible
+        windowVisibility: button.Window.visibility
     }
 
-    // The breath runs back and forth while connected (2400 ms each way); the model eases it and
-    // sizes the glow from it. Stopped, it keeps its value.
-    SequentialAnimation {
-        running: look.on
-        loops: Animation.Infinite
-
-        NumberAnimation {
-            target: look
-            property: "breath"
-            to: 1
-            duration: 2400
-        }
-        NumberAnimation {
-            target: look
-            property: "breath"
-            to: 0
-            duration: 2400
-        }
+    // The breath runs back and forth while connected and in sight (2400 ms each way), in steps
+    // the model chooses; the model eases it and sizes the glow from it. Stopped, it keeps its
+    // value.
+    Timer {
+        interval: look.breathStepMs
+        repeat: true
+        running: look.breathing
+        onTriggered: look.advanceBreath(interval)
     }
 
     // The press scale wraps the disc; only the disc's own pieces change from frame to frame.

@@ -46,6 +46,13 @@ double ConnectButtonGlow::easeInOut(double t) {
     return curve.valueForProgress(std::clamp(t, 0.0, 1.0));
 }
 
+double ConnectButtonGlow::breathAt(qint64 phaseMs) {
+    const qint64 cycle = 2 * qint64(breathHalfCycleMs);
+    const qint64 into = ((phaseMs % cycle) + cycle) % cycle;
+    const qint64 rising = into <= breathHalfCycleMs ? into : cycle - into;
+    return double(rising) / breathHalfCycleMs;
+}
+
 ConnectButtonGlow ConnectButtonGlow::at(double breath) {
     const double t = easeInOut(breath);
     return {.opacity = 0.22 + 0.2 * t, .spread = 2 + 6 * t, .blur = 44 + 24 * t};

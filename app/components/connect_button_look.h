@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 #include "components/color_role.h"
 #include "vpn/vpn_stage.h"
@@ -46,6 +47,15 @@ struct ConnectButtonGlow {
     double blur = 44;
 
     static ConnectButtonGlow at(double breath);
+    // The breath runs from 0 to 1 in 2400 ms and back in as long.
+    static constexpr int breathHalfCycleMs = 2400;
+    // The glow swells so slowly that one step of the breath every 100 ms moves it by less than
+    // a pixel and about one level of opacity: no eye tells it from a step on every display
+    // refresh, and the window is drawn 10 times a second instead of 60 or more. Drawing it is
+    // the whole cost of the app while it sits connected on screen.
+    static constexpr int breathStepMs = 100;
+    // The breath value `phaseMs` into its cycle (any non-negative time; the cycle repeats).
+    static double breathAt(qint64 phaseMs);
     // The standard ease-in-out curve, a cubic Bézier through (0.42, 0) and (0.58, 1).
     static double easeInOut(double t);
 

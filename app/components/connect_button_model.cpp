@@ -1,5 +1,7 @@
 #include "components/connect_button_model.h"
 
+#include <algorithm>
+
 #include "core/theme.h"
 #include "l10n/app_localizations.h"
 
@@ -52,6 +54,36 @@ void ConnectButtonModel::recompute() {
     }
     emit lookChanged();
     emit glowChanged();
+    emit breathingChanged();
+}
+
+void ConnectButtonModel::setItemVisible(bool itemVisible) {
+    if (itemVisible_ == itemVisible) {
+        return;
+    }
+    itemVisible_ = itemVisible;
+    emit breathingChanged();
+}
+
+void ConnectButtonModel::setWindowVisibility(QWindow::Visibility windowVisibility) {
+    if (windowVisibility_ == windowVisibility) {
+        return;
+    }
+    windowVisibility_ = windowVisibility;
+    emit breathingChanged();
+}
+
+bool ConnectButtonModel::breathing() const {
+    const bool windowShown =
+        windowVisibility_ != QWindow::Hidden && windowVisibility_ != QWindow::Minimized;
+    return look_.on && itemVisible_ && windowShown;
+}
+
+void ConnectButtonModel::advanceBreath(int ms) {
+    // Kept within one cycle, so that a tunnel up for weeks never overflows it.
+    const qint64 cycle = 2 * qint64(ConnectButtonGlow::breathHalfCycleMs);
+    breathPhaseMs_ = (breathPhaseMs_ + std::max(ms, 0)) % cycle;
+    setBreath(ConnectButtonGlow::breathAt(breathPhaseMs_));
 }
 
 QColor ConnectButtonModel::colorOf(ColorRole role) const {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QWindow>
 
 #include "components/connect_button_look.h"
 #include "core/theme.h"
@@ -34,7 +35,17 @@ class ConnectButtonModel : public QObject {
     Q_PROPERTY(QColor iconColor READ iconColor NOTIFY lookChanged)
     Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY lookChanged)
 
-    // 0 to 1, run linearly back and forth by the view while connected.
+    // Whether the button can be seen at all: the view passes its own effective visibility and
+    // its window's. A hidden or minimised button does not breathe (nothing would be drawn,
+    // yet every step would still run the glow's bindings).
+    Q_PROPERTY(bool itemVisible READ itemVisible WRITE setItemVisible NOTIFY breathingChanged)
+    Q_PROPERTY(QWindow::Visibility windowVisibility READ windowVisibility WRITE setWindowVisibility
+                   NOTIFY breathingChanged)
+    // Connected and to be seen: the view then calls advanceBreath(breathStepMs) every
+    // breathStepMs.
+    Q_PROPERTY(bool breathing READ breathing NOTIFY breathingChanged)
+    Q_PROPERTY(int breathStepMs READ breathStepMs CONSTANT)
+    // 0 to 1, run linearly back and forth while breathing; stopped, it keeps its value.
     Q_PROPERTY(double breath READ breath WRITE setBreath NOTIFY glowChanged)
     Q_PROPERTY(QColor glowColor READ glowColor NOTIFY glowChanged)
     Q_PROPERTY(double glowOpacity READ glowOpacity NOTIFY glowChanged)
@@ -67,6 +78,15 @@ public:
     QColor iconColor() const;
     QString accessibleName() const { return look_.accessibleName; }
 
+    bool itemVisible() const { return itemVisible_; }
+    void setItemVisible(bool itemVisible);
+    QWindow::Visibility windowVisibility() const { return windowVisibility_; }
+    void setWindowVisibility(QWindow::Visibility windowVisibility);
+    bool breathing() const;
+    static int breathStepMs() { return ConnectButtonGlow::breathStepMs; }
+    // Moves the breath on by `ms` of its cycle.
+    Q_INVOKABLE void advanceBreath(int ms);
+
     double breath() const { return breath_; }
     void setBreath(double breath);
     QColor glowColor() const;
@@ -80,6 +100,7 @@ public:
 signals:
     void lookChanged();
     void glowChanged();
+    void breathingChanged();
 
 private:
     void recompute();
@@ -89,6 +110,9 @@ private:
     QPointer<ZemoraTheme> theme_;
     QPointer<AppLocalizations> texts_;
     ConnectButtonLook look_;
+    bool itemVisible_ = true;
+    QWindow::Visibility windowVisibility_ = QWindow::AutomaticVisibility;
+    qint64 breathPhaseMs_ = 0;
     double breath_ = 0;
     ConnectButtonGlow glow_;
 };

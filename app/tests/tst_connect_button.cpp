@@ -248,9 +248,19 @@ private slots:
         QTRY_COMPARE(discScale(), 1.0);
     }
 
-    // While connected only the glow follows the breath: the disc's colours, the scale wrapper
-    // and the tap handling are not touched from frame to frame.
+    // While connected only the glow follows the breath, ten steps a second: the disc's colours,
+    // the scale wrapper and the tap handling are not touched from step to step.
     void breathingChangesOnlyTheGlow() {
+        // The previous case's press may still be springing back: wait for a still window.
+        QSignalSpy settling(&window_, &QQuickWindow::frameSwapped);
+        for (int round = 0; round < 20; ++round) {
+            settling.clear();
+            QTest::qWait(150);
+            if (settling.isEmpty()) {
+                break;
+            }
+        }
+        QVERIFY(settling.isEmpty());
         setStage(VpnStage::connected);
         QObject* model = button_->property("model").value<QObject*>();
         QSignalSpy look(model, SIGNAL(lookChanged()));
@@ -258,8 +268,11 @@ private slots:
         QSignalSpy scale(disc_, SIGNAL(scaleChanged()));
         QSignalSpy frames(&window_, &QQuickWindow::frameSwapped);
         QTest::qWait(1000);
-        QVERIFY2(glow.size() >= 10, qPrintable(QString::number(glow.size())));
-        QVERIFY2(frames.size() >= 10, qPrintable(QString::number(frames.size())));
+        // A step every 100 ms, and a frame for each step, not one on every display refresh.
+        const QString counts =
+            QStringLiteral("%1 glow changes, %2 frames").arg(glow.size()).arg(frames.size());
+        QVERIFY2(glow.size() >= 8 && glow.size() <= 11, qPrintable(counts));
+        QVERIFY2(frames.size() >= 8 && frames.size() <= glow.size() + 2, qPrintable(counts));
         QCOMPARE(look.size(), 0);
         QCOMPARE(scale.size(), 0);
     }

@@ -4,10 +4,12 @@
 // view with its come-back date, and the servers screen's cards.
 
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 #include "components/color_role.h"
 #include "components/connect_button_look.h"
+#include "components/connect_button_model.h"
 #include "components/status_pill_content.h"
 #include "core/theme.h"
 #include "l10n/app_localizations_en.h"
@@ -336,6 +338,68 @@ private slots:
         QVERIFY2(qAbs(glow.opacity - opacity) < 1e-3, qPrintable(QString::number(glow.opacity)));
         QVERIFY2(qAbs(glow.spread - spread) < 1e-2, qPrintable(QString::number(glow.spread)));
         QVERIFY2(qAbs(glow.blur - blur) < 1e-2, qPrintable(QString::number(glow.blur)));
+    }
+
+    // The breath over its cycle: up in 2400 ms, down in as long, then again.
+    void breathOverTime_data() {
+        QTest::addColumn<qint64>("phaseMs");
+        QTest::addColumn<double>("breath");
+        QTest::newRow("start") << qint64(0) << 0.0;
+        QTest::newRow("rising") << qint64(600) << 0.25;
+        QTest::newRow("top") << qint64(2400) << 1.0;
+        QTest::newRow("falling") << qint64(3600) << 0.5;
+        QTest::newRow("cycle over") << qint64(4800) << 0.0;
+        QTest::newRow("second cycle") << qint64(4800 + 1200) << 0.5;
+        QTest::newRow("weeks in") << qint64(21) * 24 * 3600 * 1000 + 600 << 0.25;
+    }
+
+    void breathOverTime() {
+        QFETCH(qint64, phaseMs);
+        QFETCH(double, breath);
+        QCOMPARE(ConnectButtonGlow::breathAt(phaseMs), breath);
+    }
+
+    // The glow breathes only while connected and in sight; each step moves the breath on.
+    void breathingWhenSeen_data() {
+        QTest::addColumn<VpnStage>("stage");
+        QTest::addColumn<bool>("itemVisible");
+        QTest::addColumn<QWindow::Visibility>("window");
+        QTest::addColumn<bool>("breathing");
+        QTest::newRow("connected, on screen")
+            << VpnStage::connected << true << QWindow::Windowed << true;
+        QTest::newRow("connected, maximised")
+            << VpnStage::connected << true << QWindow::Maximized << true;
+        QTest::newRow("connected, full screen")
+            << VpnStage::connected << true << QWindow::FullScreen << true;
+        QTest::newRow("connected, minimised")
+            << VpnStage::connected << true << QWindow::Minimized << false;
+        QTest::newRow("connected, window hidden")
+            << VpnStage::connected << true << QWindow::Hidden << false;
+        QTest::newRow("connected, another tab shown")
+            << VpnStage::connected << false << QWindow::Windowed << false;
+        QTest::newRow("connecting") << VpnStage::connecting << true << QWindow::Windowed << false;
+        QTest::newRow("verifying") << VpnStage::verifying << true << QWindow::Windowed << false;
+        QTest::newRow("disconnected")
+            << VpnStage::disconnected << true << QWindow::Windowed << false;
+    }
+
+    void breathingWhenSeen() {
+        QFETCH(VpnStage, stage);
+        QFETCH(bool, itemVisible);
+        QFETCH(QWindow::Visibility, window);
+        QFETCH(bool, breathing);
+        AppLocalizationsEn texts;
+        ConnectButtonModel model;
+        model.setTexts(&texts);
+        model.setStage(stage);
+        model.setItemVisible(itemVisible);
+        model.setWindowVisibility(window);
+        QCOMPARE(model.breathing(), breathing);
+
+        model.advanceBreath(ConnectButtonModel::breathStepMs());
+        model.advanceBreath(ConnectButtonModel::breathStepMs());
+        QCOMPARE(model.breath(), 2.0 * ConnectButtonModel::breathStepMs() / 2400);
+        QCOMPARE(model.glowOpacity(), ConnectButtonGlow::at(model.breath()).opacity);
     }
 
     // The drawn glow: half strength where the spread edge is, rising inwards and fading out
