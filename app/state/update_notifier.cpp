@@ -1,6 +1,5 @@
 #include "state/update_notifier.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QPointer>
 #include <array>
@@ -13,6 +12,7 @@
 #include "state/installer_file_pin.h"
 #include "state/installer_folder.h"
 #include "state/installer_host.h"
+#include "state/sha256_digest.h"
 #include "state/vpn_notifier.h"
 
 namespace {
@@ -34,12 +34,12 @@ QString destinationFor(const QString& temporaryDirectory, int buildNumber) {
 
 // The SHA-256 digest of what `pin` holds, read as a stream, in lower-case hexadecimal.
 QString sha256Hex(InstallerFilePin& pin) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    std::array<char, 64 * 1024> buffer{};
+    Sha256Digest digest;
+    std::array<char, 256 * 1024> buffer{};
     while (const std::size_t count = pin.read(buffer)) {
-        hash.addData(QByteArrayView(buffer.data(), qsizetype(count)));
+        digest.add(std::span<const char>(buffer.data(), count));
     }
-    return QString::fromLatin1(hash.result().toHex());
+    return QString::fromStdString(digest.hex());
 }
 
 }  // namespace
