@@ -5,7 +5,9 @@
 #include <QQuickWindow>
 
 #include "app/app_scope.h"
+#include "app/milestones.h"
 #include "l10n/active_localizations.h"
+#include "router/app_router.h"
 #include "state/providers.h"
 #include "state/session_notifier.h"
 
@@ -26,6 +28,13 @@ ZemoraAppHost::~ZemoraAppHost() = default;
 
 bool ZemoraAppHost::load() {
     scope_->attachTo(engine_);
+    milestones::watchRouter(providers_.router());
+    // The root window is made, then shown and drawn later by the event loop.
+    connect(&engine_, &QQmlApplicationEngine::objectCreated, this, [](QObject* root) {
+        if (auto* window = qobject_cast<QQuickWindow*>(root)) {
+            milestones::watchWindow(*window);
+        }
+    });
     engine_.load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Zemora/ZemoraApp.qml")));
     return window() != nullptr;
 }

@@ -1,12 +1,10 @@
 // How much the connected home screen costs while it sits on screen: the app's CPU time and
 // its frame intervals with the breathing glow running, next to the same screen disconnected
 // (nothing animates). The app runs in its real window against the stand-in backend, with a
-// stand-in VPN engine that reports the tunnel up. Not a test: it prints its figures, which
-// bench/README.md records.
+// stand-in VPN engine that reports the tunnel up. It prints its figures and the verdict
+// against the target; scripts/bench runs it under Xvfb.
 //
-//   ZEMORA_DEVBACKEND=<build>/tools/devbackend/zemora-devbackend
-//   xvfb-run -a -s "-screen 0 1280x1024x24" <build>/app/tests/connected_screen_load [seconds]
-// (the variable set for the second command)
+//   connected-screen [seconds]
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <sys/resource.h>
@@ -24,6 +22,7 @@
 #include "app/zemora_app_host.h"
 #include "core/config.h"
 #include "core/system_clock.h"
+#include "report.h"
 #include "state/providers.h"
 #include "state/session_notifier.h"
 #include "state/vpn_notifier.h"
@@ -91,6 +90,9 @@ void print(const char* name, const Sample& sample) {
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("ZEMORA_DEVBACKEND")) {
+        qputenv("ZEMORA_DEVBACKEND", ZEMORA_DEVBACKEND);
+    }
     const int seconds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
 
     DevbackendProcess backend;
@@ -140,6 +142,14 @@ int main(int argc, char** argv) {
     }
     engine->report(VpnStatus{VpnStage::connected, QStringLiteral("203.0.113.7"), {}});
     QTest::qWait(1000);
-    print("connected", measure(*host.window(), seconds));
-    return 0;
+    const Sample connected = measure(*host.window(), seconds);
+    print("connected", connected);
+    host.window()->showMinimized();
+    QTest::qWait(1000);
+    print("minimised", measure(*host.window(), seconds));
+
+    zemora::bench::Report report("The connected home screen");
+    report.belowTarget("CPU while connected and idle on screen", connected.cpuPercent, 2,
+                       "% of one core");
+    return report.missed() == 0 ? 0 : 3;
 }
