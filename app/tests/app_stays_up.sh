@@ -28,7 +28,9 @@ done
 
 # A process group of its own (the app, its bus, its keyring), so that the stop reaches all of
 # them and none outlives the test.
+# Its milestone lines switched on: the benchmarks time its start by them.
 ZEMORA_BFF_BASE_URL="http://127.0.0.1:$port" ZEMORA_IP_ECHO_URL="http://127.0.0.1:$port/ip" \
+  QT_LOGGING_RULES="zemora.milestones.info=true" \
   setsid dbus-run-session -- "$with_keyring" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 app_group=$app_pid
@@ -43,4 +45,7 @@ app_group=
 if grep -E 'qrc:|\.qml:|QQmlApplicationEngine failed' "$work/app.log"; then
   echo "the views logged warnings (above)"; exit 1
 fi
+for milestone in "first frame" "route /welcome"; do
+  grep -q "$milestone" "$work/app.log" || { echo "no milestone \"$milestone\" logged:"; cat "$work/app.log"; exit 1; }
+done
 echo "the app stayed up and stopped when told"
