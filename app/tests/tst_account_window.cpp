@@ -28,6 +28,7 @@
 #include "state/session_notifier.h"
 #include "state/vpn_notifier.h"
 #include "support/app_window_probe.h"
+#include "support/app_with_engine.h"
 #include "support/devbackend_process.h"
 #include "support/memory_secure_store.h"
 #include "support/running_app.h"
@@ -75,17 +76,9 @@ public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
-// Everything main() makes, with a store, clock and engine of the test's, pointed at the
-// stand-in backend.
-struct TestApp : AppWindowProbe {
-    TestApp(MemorySecureStore& store, const QUrl& backend, const QStringList& languages)
-        : providers(store, clock, RunningApp::configFor(backend),
-                    [this, &store] {
-                        auto made = std::make_unique<RecordingEngine>(store);
-                        engine = made.get();
-                        return made;
-                    }),
-          host(providers, languages) {}
+// The app with an engine that records what it is asked, on the test's store.
+struct TestApp : AppWithEngine<RecordingEngine> {
+    using AppWithEngine::AppWithEngine;
 
     QString describe() const {
         return QStringLiteral("at %1; showing: %2")
@@ -95,14 +88,6 @@ struct TestApp : AppWindowProbe {
         AppScope* scope = AppScope::of(&host.engine());
         return scope ? scope->snackBar()->lastMessage() : QString();
     }
-
-    VirtualClock clock;
-    RecordingEngine* engine = nullptr;
-    mutable Providers providers;
-    mutable ZemoraAppHost host;
-
-protected:
-    ZemoraAppHost& appHost() const override { return host; }
 };
 
 }  // namespace
