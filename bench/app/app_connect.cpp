@@ -30,10 +30,10 @@
 #include "report.h"
 #include "scratch_dir.h"
 #include "service_host.h"
+#include "stand_in_backend.h"
 #include "state/providers.h"
 #include "state/session_notifier.h"
 #include "state/vpn_notifier.h"
-#include "support/devbackend_process.h"
 #include "support/memory_secure_store.h"
 #include "support/task_runner.h"
 #include "tunnel_configs.h"
@@ -71,35 +71,21 @@ double fileWriteMs(const std::filesystem::path& path, const std::string& bytes) 
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
-    if (qEnvironmentVariableIsEmpty("ZEMORA_DEVBACKEND")) {
-        qputenv("ZEMORA_DEVBACKEND", ZEMORA_DEVBACKEND);
-    }
     const Options options(argc, argv);
     const int runs = int(options.number("runs", 10));
 
     const zemora::bench::ScratchDir scratch;
     const zemora::bench::ServiceHost service(zemora::bench::defaultServiceDir(), scratch.path());
-    DevbackendProcess backend;
-    if (backend.baseUrl().isEmpty()) {
-        std::fprintf(stderr, "the stand-in backend did not start: %s\n",
-                     qPrintable(backend.startError()));
+    const std::unique_ptr<DevbackendProcess> backend = standInBackend::start();
+    if (!backend) {
         return 1;
     }
-
     MemorySecureStore store;
-    {
-        BffClient client(store, backend.baseUrl());
-        await(client.loadToken());
-        const AccountCreated created = await(client.createAccount());
-        await(client.registerDevice());
-        await(backend.post(QStringLiteral("/test/account"),
-                           QJsonObject{{QStringLiteral("accountNumber"), created.accountNumber},
-                                       {QStringLiteral("expireInSec"), 86400}}));
-    }
+    standInBackend::signUpForADay(*backend, store);
     SystemClock clock;
     AppConfig config = AppConfig::builtIn();
-    config.bffBaseUrl = backend.baseUrl();
-    config.ipEchoUrl = backend.baseUrl().resolved(QUrl(QStringLiteral("/ip")));
+    config.bffBaseUrl = backend->baseUrl();
+    config.ipEchoUrl = backend->baseUrl().resolved(QUrl(QStringLiteral("/ip")));
     config.servicePipeName = QString::fromStdString(service.socketPath());
     Providers providers(store, clock, config);
     if (!QTest::qWaitFor([&] { return providers.session().state().me.has_value(); }, 15000)) {

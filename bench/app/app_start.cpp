@@ -29,7 +29,7 @@
 #include "core/keychain_secure_store.h"
 #include "options.h"
 #include "report.h"
-#include "support/devbackend_process.h"
+#include "stand_in_backend.h"
 #include "support/task_runner.h"
 
 using zemora::bench::Options;
@@ -179,23 +179,18 @@ std::string mib(double value) {
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
-    if (qEnvironmentVariableIsEmpty("ZEMORA_DEVBACKEND")) {
-        qputenv("ZEMORA_DEVBACKEND", ZEMORA_DEVBACKEND);
-    }
     const Options options(argc, argv);
     const int runs = int(options.number("runs", 5));
     const int settleMs = int(options.number("settle-ms", 3000));
 
-    DevbackendProcess backend;
-    if (backend.baseUrl().isEmpty()) {
-        std::fprintf(stderr, "the stand-in backend did not start: %s\n",
-                     qPrintable(backend.startError()));
+    const std::unique_ptr<DevbackendProcess> backend = standInBackend::start();
+    if (!backend) {
         return 1;
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ZEMORA_BFF_BASE_URL"), backend.baseUrl().toString());
+    environment.insert(QStringLiteral("ZEMORA_BFF_BASE_URL"), backend->baseUrl().toString());
     environment.insert(QStringLiteral("ZEMORA_IP_ECHO_URL"),
-                       backend.baseUrl().resolved(QUrl(QStringLiteral("/ip"))).toString());
+                       backend->baseUrl().resolved(QUrl(QStringLiteral("/ip"))).toString());
 
     Report report("App start and idle memory (real executable, Xvfb; median of " +
                   std::to_string(runs) + " starts)");
@@ -213,13 +208,7 @@ int main(int argc, char** argv) {
     // Signed in: an account made through the app's own client into the session's Secret
     // Service, where the app finds it at its start.
     KeychainSecureStore store;
-    BffClient client(store, backend.baseUrl());
-    await(client.loadToken());
-    const AccountCreated created = await(client.createAccount());
-    await(client.registerDevice());
-    await(backend.post(QStringLiteral("/test/account"),
-                       QJsonObject{{QStringLiteral("accountNumber"), created.accountNumber},
-                                   {QStringLiteral("expireInSec"), 86400}}));
+    standInBackend::signUpForADay(*backend, store);
     const Series shell = startMany(runs, QStringLiteral(ZEMORA_BENCH_APP), environment,
                                    QStringLiteral("/app"), settleMs);
     report.mustHold("every signed-in start reached the main shell", shell.missing == 0);

@@ -23,10 +23,10 @@
 #include "core/config.h"
 #include "core/system_clock.h"
 #include "report.h"
+#include "stand_in_backend.h"
 #include "state/providers.h"
 #include "state/session_notifier.h"
 #include "state/vpn_notifier.h"
-#include "support/devbackend_process.h"
 #include "support/fake_vpn_engine.h"
 #include "support/memory_secure_store.h"
 #include "support/task_runner.h"
@@ -90,31 +90,18 @@ void print(const char* name, const Sample& sample) {
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
-    if (qEnvironmentVariableIsEmpty("ZEMORA_DEVBACKEND")) {
-        qputenv("ZEMORA_DEVBACKEND", ZEMORA_DEVBACKEND);
-    }
     const int seconds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
 
-    DevbackendProcess backend;
-    if (backend.baseUrl().isEmpty()) {
-        std::fprintf(stderr, "the stand-in backend did not start: %s\n",
-                     qPrintable(backend.startError()));
+    const std::unique_ptr<DevbackendProcess> backend = standInBackend::start();
+    if (!backend) {
         return 1;
     }
     MemorySecureStore store;
-    {
-        BffClient client(store, backend.baseUrl());
-        await(client.loadToken());
-        const AccountCreated created = await(client.createAccount());
-        await(client.registerDevice());
-        await(backend.post(QStringLiteral("/test/account"),
-                           QJsonObject{{QStringLiteral("accountNumber"), created.accountNumber},
-                                       {QStringLiteral("expireInSec"), 86400}}));
-    }
+    standInBackend::signUpForADay(*backend, store);
 
     SystemClock clock;
     AppConfig config = AppConfig::builtIn();
-    config.bffBaseUrl = backend.baseUrl();
+    config.bffBaseUrl = backend->baseUrl();
     FakeVpnEngine* engine = nullptr;
     Providers providers(store, clock, config, [&engine] {
         auto made = std::make_unique<FakeVpnEngine>();
