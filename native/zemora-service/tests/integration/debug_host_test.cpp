@@ -210,21 +210,23 @@ bool isRunningStatus(const std::optional<std::string>& reply) {
 
 TEST_F(DebugHostTest, IdleClientsBeyondThePlacesKeepNeitherTheAppOutNorAnAnswerCut) {
     startHost();
-    // Forty log lines of 4,000 bytes: every status reply is far larger than the channel's
+    // Forty log lines of 8,000 bytes: every status reply is larger than the channel's
     // buffers, so the service writes it only as fast as the client reads.
-    const std::string bigLine(4000, 'x');
+    const std::string bigLine(8000, 'x');
     startTunnel(R"({"fake":{"lines":40,"line":")" + bigLine + R"("}})");
     EXPECT_EQ(hostLogLine(), "tunnel started");
-    const auto full = statusWhen([&](const nlohmann::json& reply) {
+    const auto logIsFull = [&](const nlohmann::json& reply) {
         return reply.contains("log") && reply["log"].size() == 40 && reply["log"].back() == bigLine;
-    });
-    ASSERT_EQ(full["log"].back(), bigLine) << "the tunnel's lines did not reach the log";
+    };
+    ASSERT_TRUE(logIsFull(statusWhen(logIsFull))) << "the tunnel's lines did not reach the log";
 
-    // A client that sends ten requests at once and has read one reply so far: the service is
-    // busy answering it for as long as it does not read on.
+    // A client that sends its requests at once and has read one reply so far: the service is
+    // busy answering it for as long as it does not read on (some 10 MB of replies, more than
+    // a socket holds even with its buffers raised well beyond the usual).
+    constexpr int kRequests = 32;
     auto busy = connect();
     std::string requests;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < kRequests; ++i) {
         requests += "{\"op\":\"status\"}\n";
     }
     ASSERT_TRUE(busy.send(requests));
@@ -243,7 +245,7 @@ TEST_F(DebugHostTest, IdleClientsBeyondThePlacesKeepNeitherTheAppOutNorAnAnswerC
     EXPECT_TRUE(idle.front().waitClosed()) << "the longest idle client still holds its place";
     // The newest idle client kept its place: the rest of its line is answered.
     EXPECT_TRUE(isRunningStatus(idle.back().exchange(R"(tus"})")));
-    for (int i = 1; i < 10; ++i) {
+    for (int i = 1; i < kRequests; ++i) {
         EXPECT_TRUE(isRunningStatus(busy.readLine())) << "reply " << i << " was cut";
     }
 
