@@ -28,7 +28,8 @@ std::string describe(const MemoryFigures& m) {
            std::to_string(m.threads) + " threads";
 }
 
-// Waits until the process runs `threads` threads (the service takes one per connection).
+// Waits until the process runs `threads` threads (the service serves each connection on a
+// thread of its own, up to the 64 it serves at once).
 MemoryFigures settledAt(int pid, int threads) {
     for (int tries = 0; tries < 500; ++tries) {
         const MemoryFigures figures = memoryOf(pid);
@@ -71,7 +72,8 @@ int main(int argc, char** argv) try {
     for (int i = 0; i < kConnections; ++i) {
         connections.emplace_back(service.socketPath());
     }
-    // One thread per connection beside the accept thread.
+    // A thread for each connection served (32 of the 64 places) beside the one that leads the
+    // accepting.
     const MemoryFigures busy = settledAt(service.pid(), 1 + kConnections);
     report.note("with " + std::to_string(kConnections) + " idle connections: " + describe(busy));
     report.note("each idle connection: " +

@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
@@ -30,6 +31,8 @@ using namespace zemora::bench;
 namespace {
 
 constexpr int kExchanges = 300;
+// The service's ConnectionLimits::maxConnections.
+constexpr int kServedAtOnce = 64;
 constexpr auto kReplyTimeout = std::chrono::seconds(10);
 
 void setOpenFileLimit(rlim_t soft) {
@@ -92,10 +95,12 @@ int main(int argc, char** argv) try {
         idle.emplace_back(service.socketPath());
     }
     const double connectMs = microsecondsSince(connecting) / 1000;
-    // The service serves each connection on a thread of its own, beside its accept thread;
-    // give it time to take up every one, as far as it can.
+    // The service serves each connection on a thread of its own, beside the one that leads
+    // the accepting, up to kServedAtOnce connections; beyond them a newcomer takes the place
+    // of the longest idle one. Give it time to take up as many as it serves.
+    const int served = std::min(clients, kServedAtOnce);
     MemoryFigures loaded = memoryOf(service.pid());
-    for (int tries = 0; tries < 200 && loaded.threads < 1 + clients; ++tries) {
+    for (int tries = 0; tries < 200 && loaded.threads < 1 + served; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         loaded = memoryOf(service.pid());
     }

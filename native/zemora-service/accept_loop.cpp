@@ -1,40 +1,21 @@
-#include <atomic>
+#include <chrono>
 #include <condition_variable>
-#include <cstddef>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 
+#include "connection_registry.h"
 #include "leader_followers.h"
 #include "pipe.h"
 
 namespace zemora {
 namespace {
 
-// One served connection's place in the count; given back when the job that holds it is
-// destroyed, whether it ran or not.
-class ConnectionSlot {
-public:
-    explicit ConnectionSlot(std::shared_ptr<std::atomic<std::size_t>> count)
-        : count_(std::move(count)) {
-        ++*count_;
-    }
-    ConnectionSlot(ConnectionSlot&& other) noexcept : count_(std::move(other.count_)) {}
-    ConnectionSlot& operator=(ConnectionSlot&&) = delete;
-    ~ConnectionSlot() {
-        if (count_) {
-            --*count_;
-        }
-    }
-
-private:
-    std::shared_ptr<std::atomic<std::size_t>> count_;
-};
-
 // The leader's accept: the next client as a job that serves it, or no job for a failed
-// accept and for a client beyond the cap (closed unanswered). Only the leader calls it, one
-// call at a time, so its own state needs no lock.
+// accept and for a client refused for want of a place (closed unanswered). Only the leader
+// calls it, one call at a time, so its own state needs no lock.
 class ClientTaker {
 public:
     ClientTaker(std::stop_token ctx, platform::PipeListener& listener,
@@ -43,7 +24,8 @@ public:
           listener_(listener),
           tunnel_(std::move(tunnel)),
           logf_(std::move(logf)),
-          limits_(limits) {}
+          lineDeadline_(limits.lineDeadline),
+          registry_(limits.maxConnections) {}
 
     LeaderFollowers::Job operator()() {
         auto accepted = listener_.accept();
@@ -53,19 +35,20 @@ public:
             }
             return {};
         }
-        if (served_->load() >= limits_.maxConnections) {
-            accepted->reset();  // closed unanswered
-            if (!excessLogged_) {
-                logf_("accept: too many clients, closing the excess");
-                excessLogged_ = true;
-            }
+        auto admission = registry_.admit(std::move(*accepted));
+        if (!admission.place) {
+            logOnce(refusalLogged_, "accept: too many clients, closing the excess");
             return {};
         }
-        excessLogged_ = false;
-        return [conn = std::move(*accepted), tunnel = tunnel_, logf = logf_,
-                slot = ConnectionSlot(served_), deadline = limits_.lineDeadline]() mutable {
+        if (admission.evicted) {
+            logOnce(evictionLogged_, "accept: too many clients, closing the longest idle ones");
+        } else {
+            refusalLogged_ = evictionLogged_ = false;
+        }
+        return [place = std::move(*admission.place), tunnel = tunnel_, logf = logf_,
+                deadline = lineDeadline_]() mutable {
             try {
-                handle(std::move(conn), *tunnel, logf, deadline);
+                handle(std::move(place), *tunnel, logf, deadline);
             } catch (const std::exception&) {
                 // Out of memory for one client's line: that client's connection is lost, the
                 // service goes on.
@@ -74,14 +57,22 @@ public:
     }
 
 private:
+    void logOnce(bool& logged, const std::string& message) {
+        if (!logged) {
+            logf_(message);
+            logged = true;
+        }
+    }
+
     std::stop_token ctx_;
     platform::PipeListener& listener_;
     std::shared_ptr<Tunnel> tunnel_;
     Logf logf_;
-    ConnectionLimits limits_;
-    std::shared_ptr<std::atomic<std::size_t>> served_ =
-        std::make_shared<std::atomic<std::size_t>>(0);
-    bool excessLogged_ = false;
+    std::chrono::milliseconds lineDeadline_;
+    ConnectionRegistry registry_;
+    // Whether this spell of a full registry has been logged, per outcome.
+    bool refusalLogged_ = false;
+    bool evictionLogged_ = false;
 };
 
 }  // namespace

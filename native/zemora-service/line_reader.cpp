@@ -69,6 +69,13 @@ std::optional<std::string_view> LineReader::next() {
     }
 }
 
+bool LineReader::needsInput() const {
+    if (_ended || _tooLong) {
+        return false;
+    }
+    return std::memchr(_buffer.get() + _scanned, '\n', _end - _scanned) == nullptr;
+}
+
 Result<std::size_t> LineReader::readMore() {
     const std::span<char> room(_buffer.get() + _end, _capacity - _end);
     if (!lineBegan_) {

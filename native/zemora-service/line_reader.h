@@ -29,6 +29,9 @@ public:
     // nullopt when reading has ended: the client closed, a read failed, a line was too long
     // or took too long. The view is valid until the next call.
     std::optional<std::string_view> next();
+    // Whether next() has to read from the connection, that is wait for the client: no whole
+    // line is buffered, and the client has not ended its input.
+    bool needsInput() const;
     bool lineTooLong() const { return _tooLong; }
     bool lineTimedOut() const { return timedOut_; }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "connection_limits.h"
+#include "connection_registry.h"
 #include "error.h"
 #include "log.h"
 #include "platform/pipe_listener.h"
@@ -25,9 +26,15 @@ Status serve(std::stop_token ctx, std::shared_ptr<Tunnel> tunnel, const std::str
 // (LeaderFollowers): the thread that accepts a client serves it with handle(), after passing
 // the accepting on to a waiting thread (or a new one). Serving threads are detached and share
 // ownership of the tunnel and the log function, so a client still connected when serving ends
-// cannot outlive them; the listener is no longer used once this returns. Beyond
-// limits.maxConnections a client is closed as soon as it is accepted, and "accept: too many
-// clients" is logged once for each run of such clients.
+// cannot outlive them; the listener is no longer used once this returns.
+//
+// At most limits.maxConnections clients are served at once (ConnectionRegistry). A client
+// beyond them takes the place of the connection that has waited longest for its request
+// line, which is closed unanswered; "accept: too many clients, closing the longest idle ones"
+// is logged once for each spell of such clients. When every connection is being answered
+// the newcomer is closed as soon as it is accepted instead, and "accept: too many clients,
+// closing the excess" is logged once for each spell. A spell ends when a client finds a free
+// place.
 Status acceptClients(std::stop_token ctx, platform::PipeListener& listener,
                      std::shared_ptr<Tunnel> tunnel, Logf logf, ConnectionLimits limits = {});
 
@@ -35,6 +42,12 @@ Status acceptClients(std::stop_token ctx, platform::PipeListener& listener,
 // line that has begun but not ended within lineDeadline closes it too, unanswered.
 void handle(std::unique_ptr<platform::PipeConnection> conn, Tunnel& tunnel, const Logf& logf,
             std::chrono::milliseconds lineDeadline = ConnectionLimits{}.lineDeadline);
+// handle() for a connection admitted to a registry: the place is told when the connection
+// waits for a line and when a line is answered, and a line that completes after the
+// connection was cancelled for a newcomer is dropped unanswered. The place is left, and the
+// connection closed, when this returns.
+void handle(ConnectionRegistry::Place place, Tunnel& tunnel, const Logf& logf,
+            std::chrono::milliseconds lineDeadline);
 
 // What one well-formed request does and the reply it gets.
 Response respond(const Request& request, Tunnel& tunnel, const Logf& logf);

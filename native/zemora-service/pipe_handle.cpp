@@ -48,21 +48,49 @@ Response respond(const Request& request, Tunnel& tunnel, const Logf& logf) {
     return {.error = "unknown op " + request.op};
 }
 
-void handle(std::unique_ptr<platform::PipeConnection> conn, Tunnel& tunnel, const Logf& logf,
-            std::chrono::milliseconds lineDeadline) {
-    LineReader reader(*conn, lineDeadline);
-    while (const auto line = reader.next()) {
+namespace {
+
+// Answers the request lines of conn until reading ends. place, when there is one, is told
+// when the connection waits for a line and when it answers one.
+void serveLines(platform::PipeConnection& conn, ConnectionRegistry::Place* place, Tunnel& tunnel,
+                const Logf& logf, std::chrono::milliseconds lineDeadline) {
+    LineReader reader(conn, lineDeadline);
+    for (;;) {
+        if (place != nullptr && reader.needsInput()) {
+            place->waitingForLine();
+        }
+        const auto line = reader.next();
+        if (!line) {
+            return;  // an over-long or overdue line gets no reply
+        }
+        if (place != nullptr && !place->answering()) {
+            // Cancelled for a newcomer while the line's last bytes arrived: it is dropped as
+            // if it had come a moment later.
+            return;
+        }
         const auto request = decodeRequest(*line);
         if (!request) {
-            (void)conn->writeAll(malformedReply());
+            (void)conn.writeAll(malformedReply());
             continue;
         }
-        if (!conn->writeAll(respond(*request, tunnel, logf).encode())) {
+        if (!conn.writeAll(respond(*request, tunnel, logf).encode())) {
             return;
         }
     }
-    // The connection closes as conn goes out of scope; an over-long or overdue line gets no
-    // reply.
+}
+
+}  // namespace
+
+void handle(std::unique_ptr<platform::PipeConnection> conn, Tunnel& tunnel, const Logf& logf,
+            std::chrono::milliseconds lineDeadline) {
+    serveLines(*conn, nullptr, tunnel, logf, lineDeadline);
+    // The connection closes as conn goes out of scope.
+}
+
+void handle(ConnectionRegistry::Place place, Tunnel& tunnel, const Logf& logf,
+            std::chrono::milliseconds lineDeadline) {
+    serveLines(place.connection(), &place, tunnel, logf, lineDeadline);
+    // The connection closes as the place is left.
 }
 
 }  // namespace zemora

@@ -23,6 +23,13 @@ public:
                                            std::chrono::milliseconds limit) = 0;
     // Writes all of data or fails.
     virtual Status writeAll(std::string_view data) = 0;
+    // Ends the connection's use from another thread, so that the server can make room: a read
+    // or a write blocked in it returns at once, failing, and every later read and write fails
+    // (a read never reports the end of input instead, so a half-sent line is never taken as a
+    // last line that the client ended by closing). The connection itself is closed by its
+    // destructor, on its owner's thread; the caller of cancel() must make sure the two never
+    // overlap. Safe to call from any thread, more than once.
+    virtual void cancel() = 0;
 };
 
 // The server side of the control channel: the named pipe on Windows, a Unix socket on Linux.

@@ -61,13 +61,23 @@ std::optional<uid_t> parseUid(const std::string& text) {
 
 class SocketConnection final : public PipeConnection {
 public:
-    explicit SocketConnection(UniqueFd fd) : _fd(std::move(fd)) {}
+    explicit SocketConnection(UniqueFd fd) : fd_(std::move(fd)) {}
 
     Result<std::size_t> read(std::span<char> buffer) override {
         for (;;) {
-            const ssize_t got = ::recv(_fd.get(), buffer.data(), buffer.size(), 0);
-            if (got >= 0) {
+            if (cancelled_.load()) {
+                return std::unexpected(cancelledError());
+            }
+            const ssize_t got = ::recv(fd_.get(), buffer.data(), buffer.size(), 0);
+            if (got > 0) {
                 return static_cast<std::size_t>(got);
+            }
+            // After cancel() the shut-down socket reads as ended; that is not the client's end.
+            if (cancelled_.load()) {
+                return std::unexpected(cancelledError());
+            }
+            if (got == 0) {
+                return std::size_t{0};
             }
             if (errno != EINTR) {
                 return std::unexpected(lastErrnoError());
@@ -81,7 +91,7 @@ public:
         for (;;) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            pollfd wait{_fd.get(), POLLIN, 0};
+            pollfd wait{fd_.get(), POLLIN, 0};
             const int ready =
                 left.count() > 0
                     ? ::poll(&wait, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)))
@@ -100,9 +110,12 @@ public:
 
     Status writeAll(std::string_view data) override {
         while (!data.empty()) {
+            if (cancelled_.load()) {
+                return std::unexpected(cancelledError());
+            }
             // MSG_NOSIGNAL: a client that went away is a failed write, not a SIGPIPE that
             // ends the service.
-            const ssize_t sent = ::send(_fd.get(), data.data(), data.size(), MSG_NOSIGNAL);
+            const ssize_t sent = ::send(fd_.get(), data.data(), data.size(), MSG_NOSIGNAL);
             if (sent < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -114,8 +127,18 @@ public:
         return {};
     }
 
+    void cancel() override {
+        cancelled_.store(true);
+        // Wakes a recv, poll or send blocked on the socket; the descriptor stays open until
+        // the owner destroys the connection, so it cannot be reused under that call.
+        ::shutdown(fd_.get(), SHUT_RDWR);
+    }
+
 private:
-    UniqueFd _fd;
+    static Error cancelledError() { return errnoError(ECANCELED); }
+
+    UniqueFd fd_;
+    std::atomic<bool> cancelled_{false};
 };
 
 class SocketListener final : public PipeListener {

@@ -76,44 +76,53 @@ Result<win32::UniqueHandle> makeEvent() {
 // on their own event, so one connection's wait never holds up another connection.
 class OverlappedCall {
 public:
-    explicit OverlappedCall(HANDLE event) { _overlapped.hEvent = event; }
-    OVERLAPPED* get() { return &_overlapped; }
+    explicit OverlappedCall(HANDLE event) { overlapped_.hEvent = event; }
+    OVERLAPPED* get() { return &overlapped_; }
 
     // Completes a call that returned FALSE: waits when it is pending, for at most limit
-    // milliseconds (then the call is cancelled and fails with WAIT_TIMEOUT). Returns the
-    // number of bytes moved or the call's own error code.
-    std::expected<DWORD, DWORD> finish(HANDLE handle, DWORD limit = INFINITE) {
+    // milliseconds (then the call is cancelled and fails with WAIT_TIMEOUT) or until cancel
+    // is set (then it fails with ERROR_OPERATION_ABORTED). Returns the number of bytes moved
+    // or the call's own error code.
+    std::expected<DWORD, DWORD> finish(HANDLE handle, HANDLE cancel, DWORD limit = INFINITE) {
         const DWORD error = GetLastError();
         if (error != ERROR_IO_PENDING) {
             return std::unexpected(error);
         }
+        const std::array<HANDLE, 2> events{overlapped_.hEvent, cancel};
+        const DWORD woke =
+            WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, limit);
         DWORD moved = 0;
-        if (limit != INFINITE && WaitForSingleObject(_overlapped.hEvent, limit) == WAIT_TIMEOUT) {
+        if (woke != WAIT_OBJECT_0) {
+            const DWORD cause = woke == WAIT_TIMEOUT ? static_cast<DWORD>(WAIT_TIMEOUT)
+                                : woke == WAIT_OBJECT_0 + 1
+                                    ? static_cast<DWORD>(ERROR_OPERATION_ABORTED)
+                                    : GetLastError();
             // The call must be over before the OVERLAPPED goes away; it may still have
             // completed in the meantime, and then its bytes count.
-            CancelIoEx(handle, &_overlapped);
-            if (GetOverlappedResult(handle, &_overlapped, &moved, TRUE)) {
+            CancelIoEx(handle, &overlapped_);
+            if (GetOverlappedResult(handle, &overlapped_, &moved, TRUE)) {
                 return moved;
             }
-            return std::unexpected(static_cast<DWORD>(WAIT_TIMEOUT));
+            return std::unexpected(cause);
         }
-        if (!GetOverlappedResult(handle, &_overlapped, &moved, TRUE)) {
+        if (!GetOverlappedResult(handle, &overlapped_, &moved, TRUE)) {
             return std::unexpected(GetLastError());
         }
         return moved;
     }
 
 private:
-    OVERLAPPED _overlapped{};
+    OVERLAPPED overlapped_{};
 };
 
 class NamedPipeConnection final : public PipeConnection {
 public:
     NamedPipeConnection(win32::UniqueHandle pipe, win32::UniqueHandle readEvent,
-                        win32::UniqueHandle writeEvent)
-        : _pipe(std::move(pipe)),
-          _readEvent(std::move(readEvent)),
-          _writeEvent(std::move(writeEvent)) {}
+                        win32::UniqueHandle writeEvent, win32::UniqueHandle cancelEvent)
+        : pipe_(std::move(pipe)),
+          readEvent_(std::move(readEvent)),
+          writeEvent_(std::move(writeEvent)),
+          cancelEvent_(std::move(cancelEvent)) {}
 
     // Closing without DisconnectNamedPipe leaves the last reply readable by the client.
     ~NamedPipeConnection() override = default;
@@ -128,14 +137,17 @@ public:
 
     Status writeAll(std::string_view data) override {
         while (!data.empty()) {
+            if (cancelled()) {
+                return failWithCode(ERROR_OPERATION_ABORTED);
+            }
             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), kBufferSize));
-            OverlappedCall call(_writeEvent.get());
+            OverlappedCall call(writeEvent_.get());
             DWORD written = 0;
             std::expected<DWORD, DWORD> result = 0;
-            if (WriteFile(_pipe.get(), data.data(), chunk, &written, call.get())) {
+            if (WriteFile(pipe_.get(), data.data(), chunk, &written, call.get())) {
                 result = written;
             } else {
-                result = call.finish(_pipe.get());
+                result = call.finish(pipe_.get(), cancelEvent_.get());
             }
             if (!result) {
                 return failWithCode(result.error());
@@ -145,22 +157,31 @@ public:
         return {};
     }
 
+    // The event stays set: a read or write that begins later sees it before it waits.
+    void cancel() override { SetEvent(cancelEvent_.get()); }
+
 private:
+    bool cancelled() const { return WaitForSingleObject(cancelEvent_.get(), 0) == WAIT_OBJECT_0; }
+
     Result<std::size_t> readFor(std::span<char> buffer, DWORD limit) {
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), kBufferSize));
         for (;;) {
-            OverlappedCall call(_readEvent.get());
+            if (cancelled()) {
+                return failWithCode(ERROR_OPERATION_ABORTED);
+            }
+            OverlappedCall call(readEvent_.get());
             DWORD got = 0;
             std::expected<DWORD, DWORD> result = 0;
-            if (ReadFile(_pipe.get(), buffer.data(), want, &got, call.get())) {
+            if (ReadFile(pipe_.get(), buffer.data(), want, &got, call.get())) {
                 // Done at once; the event is set too, but the count is already known.
                 result = got;
             } else {
-                result = call.finish(_pipe.get(), limit);
+                result = call.finish(pipe_.get(), cancelEvent_.get(), limit);
             }
             if (!result) {
-                if (result.error() == ERROR_BROKEN_PIPE ||
-                    result.error() == ERROR_PIPE_NOT_CONNECTED) {
+                if ((result.error() == ERROR_BROKEN_PIPE ||
+                     result.error() == ERROR_PIPE_NOT_CONNECTED) &&
+                    !cancelled()) {
                     return 0;
                 }
                 return failWithCode(result.error());
@@ -172,9 +193,11 @@ private:
         }
     }
 
-    win32::UniqueHandle _pipe;
-    win32::UniqueHandle _readEvent;
-    win32::UniqueHandle _writeEvent;
+    win32::UniqueHandle pipe_;
+    win32::UniqueHandle readEvent_;
+    win32::UniqueHandle writeEvent_;
+    // Manual-reset, set by cancel().
+    win32::UniqueHandle cancelEvent_;
 };
 
 class NamedPipeListener final : public PipeListener {
@@ -262,9 +285,12 @@ private:
         }
         auto readEvent = makeEvent();
         auto writeEvent = makeEvent();
-        if (!readEvent || !writeEvent) {
+        auto cancelEvent = makeEvent();
+        if (!readEvent || !writeEvent || !cancelEvent) {
             _waiting.reset();
-            return std::unexpected(!readEvent ? readEvent.error() : writeEvent.error());
+            return std::unexpected(!readEvent    ? readEvent.error()
+                                   : !writeEvent ? writeEvent.error()
+                                                 : cancelEvent.error());
         }
         win32::UniqueHandle client = std::move(_waiting);
         // The next instance exists before this client is handed out, so a client that
@@ -274,7 +300,8 @@ private:
             _waiting = std::move(*next);
         }
         return std::make_unique<NamedPipeConnection>(std::move(client), std::move(*readEvent),
-                                                     std::move(*writeEvent));
+                                                     std::move(*writeEvent),
+                                                     std::move(*cancelEvent));
     }
 
     // True once a client is connected to the waiting instance; false when the instance

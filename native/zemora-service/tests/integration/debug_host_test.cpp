@@ -1,7 +1,9 @@
 // The debug host as a real process, driven over the real control channel. These cases
 // hold on every platform; debug_host_posix_test.cpp adds what only Linux has.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "debug_host_fixture.h"
 
@@ -198,6 +200,59 @@ INSTANTIATE_TEST_SUITE_P(Departures, OtherClientTest,
                          ::testing::Values(DepartureCase{"Disconnects", true},
                                            DepartureCase{"StaysConnected", false}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// The service's ConnectionLimits::maxConnections: connections served at once.
+constexpr int kPlaces = 64;
+
+bool isRunningStatus(const std::optional<std::string>& reply) {
+    return reply && reply->starts_with(R"({"ok":true,"running":true,"pid":)");
+}
+
+TEST_F(DebugHostTest, IdleClientsBeyondThePlacesKeepNeitherTheAppOutNorAnAnswerCut) {
+    startHost();
+    // Forty log lines of 8,000 bytes: every status reply is larger than the channel's
+    // buffers, so the service writes it only as fast as the client reads.
+    const std::string bigLine(8000, 'x');
+    startTunnel(R"({"fake":{"lines":40,"line":")" + bigLine + R"("}})");
+    EXPECT_EQ(hostLogLine(), "tunnel started");
+    const auto logIsFull = [&](const nlohmann::json& reply) {
+        return reply.contains("log") && reply["log"].size() == 40 && reply["log"].back() == bigLine;
+    };
+    ASSERT_TRUE(logIsFull(statusWhen(logIsFull))) << "the tunnel's lines did not reach the log";
+
+    // A client that sends its requests at once and has read one reply so far: the service is
+    // busy answering it for as long as it does not read on (some 10 MB of replies, more than
+    // a socket holds even with its buffers raised well beyond the usual).
+    constexpr int kRequests = 32;
+    auto busy = connect();
+    std::string requests;
+    for (int i = 0; i < kRequests; ++i) {
+        requests += "{\"op\":\"status\"}\n";
+    }
+    ASSERT_TRUE(busy.send(requests));
+    ASSERT_TRUE(isRunningStatus(busy.readLine()));
+
+    // Then more silent clients than there are places; every fourth has begun a line.
+    std::vector<PipeClient> idle;
+    for (int i = 0; i < kPlaces + 16; ++i) {
+        idle.push_back(connect());
+        if (i % 4 == 3) {
+            ASSERT_TRUE(idle.back().send(R"({"op":"sta)"));
+        }
+    }
+
+    EXPECT_TRUE(isRunningStatus(ask(R"({"op":"status"})"))) << "the app was kept out";
+    EXPECT_TRUE(idle.front().waitClosed()) << "the longest idle client still holds its place";
+    // The newest idle client kept its place: the rest of its line is answered.
+    EXPECT_TRUE(isRunningStatus(idle.back().exchange(R"(tus"})")));
+    for (int i = 1; i < kRequests; ++i) {
+        EXPECT_TRUE(isRunningStatus(busy.readLine())) << "reply " << i << " was cut";
+    }
+
+    EXPECT_EQ(ask(R"({"op":"stop"})"), kIdle);
+    EXPECT_EQ(hostLogLine(), "accept: too many clients, closing the longest idle ones");
+    EXPECT_EQ(hostLogLine(), "tunnel stopped") << "the crowding is logged once";
+}
 
 }  // namespace
 }  // namespace zemora::test

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -117,17 +118,59 @@ bool closedUnanswered(test::ConnectionRecord& record) {
     return record.closed && record.written.empty() && record.consumed == 0;
 }
 
-TEST_F(AcceptLoopTest, ClosesClientsBeyondTheCapAndLogsOncePerBurst) {
-    const ConnectionLimits limits{.maxConnections = 2, .lineDeadline = std::chrono::minutes(1)};
-    std::jthread server(
-        [&] { (void)acceptClients(stop.get_token(), listener, tunnel, log.logf(), limits); });
-    const auto pushSilent = [&] {
+bool answeredWithIdle(test::ConnectionRecord& record) {
+    std::lock_guard lock(record.mutex);
+    return record.closed && record.written == "{\"ok\":true,\"running\":false}\n";
+}
+
+const std::string kRefusal = "accept: too many clients, closing the excess";
+const std::string kEviction = "accept: too many clients, closing the longest idle ones";
+
+class CrowdedAcceptLoopTest : public AcceptLoopTest {
+protected:
+    static constexpr ConnectionLimits kTwoPlaces{.maxConnections = 2,
+                                                 .lineDeadline = std::chrono::minutes(1)};
+
+    void SetUp() override {
+        server_ = std::jthread([this] {
+            (void)acceptClients(stop.get_token(), listener, tunnel, log.logf(), kTwoPlaces);
+        });
+    }
+    void TearDown() override {
+        for (const auto& input : inputs_) {
+            input->releaseReplies();
+            input->close();
+        }
+        stop.request_stop();
+    }
+
+    // A client over a pipe the test feeds as it goes; it has sent nothing yet.
+    std::shared_ptr<test::BytePipe> pushPipe() {
         auto input = std::make_shared<test::BytePipe>();
+        inputs_.push_back(input);
         listener.push(std::make_unique<test::BytePipeConnection>(input));
         return input;
-    };
-    const auto first = pushSilent();
-    const auto second = pushSilent();
+    }
+
+    // A client whose status request is being answered: its reply waits for the test.
+    std::shared_ptr<test::BytePipe> pushBeingAnswered() {
+        auto input = std::make_shared<test::BytePipe>();
+        input->holdReplies();
+        input->write("{\"op\":\"status\"}\n");
+        inputs_.push_back(input);
+        listener.push(std::make_unique<test::BytePipeConnection>(input));
+        EXPECT_TRUE(test::eventually([&] { return input->replyWaiting(); }));
+        return input;
+    }
+
+private:
+    std::vector<std::shared_ptr<test::BytePipe>> inputs_;
+    std::jthread server_;
+};
+
+TEST_F(CrowdedAcceptLoopTest, ClosesNewcomersWhileEveryoneIsBeingAnsweredAndLogsOncePerSpell) {
+    const auto first = pushBeingAnswered();
+    const auto second = pushBeingAnswered();
     std::vector<std::shared_ptr<test::ConnectionRecord>> excess;
     for (int i = 0; i < 3; ++i) {
         excess.push_back(pushClient("{\"op\":\"status\"}\n"));
@@ -135,31 +178,100 @@ TEST_F(AcceptLoopTest, ClosesClientsBeyondTheCapAndLogsOncePerBurst) {
     for (const auto& record : excess) {
         ASSERT_TRUE(test::eventually([&] { return closedUnanswered(*record); }));
     }
-    EXPECT_EQ(log.lines(),
-              std::vector<std::string>{"accept: too many clients, closing the excess"});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{kRefusal});
+    EXPECT_FALSE(first->cancelled() || second->cancelled()) << "an answer was cut";
 
-    // A slot comes free once a client has gone; the next one is served, which ends the burst.
+    // The answer goes out whole; once that client has gone, its place is free and the next
+    // client is served, which ends the spell.
     first->close();
-    ASSERT_TRUE(test::eventually([&] {
-        const auto talker = pushClient("{\"op\":\"status\"}\n");
-        if (!test::eventually([&] {
-                std::lock_guard lock(talker->mutex);
-                return talker->closed;
-            })) {
-            return false;
-        }
-        std::lock_guard lock(talker->mutex);
-        return talker->written == "{\"ok\":true,\"running\":false}\n";
-    }));
-    const auto third = pushSilent();
+    first->releaseReplies();
+    ASSERT_TRUE(test::eventually([&] { return first->readerClosed(); }));
+    EXPECT_EQ(first->replies(), "{\"ok\":true,\"running\":false}\n");
+    const auto talker = pushClient("{\"op\":\"status\"}\n");
+    ASSERT_TRUE(test::eventually([&] { return answeredWithIdle(*talker); }));
+
+    pushBeingAnswered();
     const auto late = pushClient("{\"op\":\"status\"}\n");
     ASSERT_TRUE(test::eventually([&] { return closedUnanswered(*late); }));
-    EXPECT_EQ(log.lines(),
-              (std::vector<std::string>{"accept: too many clients, closing the excess",
-                                        "accept: too many clients, closing the excess"}));
-    second->close();
-    third->close();
-    stop.request_stop();
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{kRefusal, kRefusal}));
+}
+
+// How the clients that hold every place are idle.
+enum class Idleness { NeverSent, HalfALine, BetweenLines };
+
+struct IdleCase {
+    const char* name;
+    Idleness idleness;
+};
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const IdleCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class IdleClientsTest : public CrowdedAcceptLoopTest,
+                        public ::testing::WithParamInterface<IdleCase> {
+protected:
+    // A client made idle the row's way; it is waiting for its line when this returns.
+    std::shared_ptr<test::BytePipe> pushIdle() {
+        auto input = pushPipe();
+        switch (GetParam().idleness) {
+            case Idleness::NeverSent:
+                break;
+            case Idleness::HalfALine:
+                input->write("{\"op\":\"sta");
+                break;
+            case Idleness::BetweenLines:
+                input->write("{\"op\":\"status\"}\n");
+                EXPECT_TRUE(test::eventually([&] { return !input->replies().empty(); }));
+                break;
+        }
+        EXPECT_TRUE(test::eventually([&] { return input->readerWaiting(); }));
+        return input;
+    }
+
+    static bool closedByTheServer(test::BytePipe& input) {
+        return input.cancelled() && input.readerClosed();
+    }
+};
+
+TEST_P(IdleClientsTest, MakeRoomForNewcomersTheLongestIdleFirst) {
+    const auto first = pushIdle();
+    const auto second = pushIdle();
+    const auto firstReplies = first->replies();
+
+    // Newcomers that stay idle themselves push the idle ones out in turn.
+    const auto third = pushPipe();
+    ASSERT_TRUE(test::eventually([&] { return closedByTheServer(*first); }));
+    const auto fourth = pushPipe();
+    ASSERT_TRUE(test::eventually([&] { return closedByTheServer(*second); }));
+    const auto talker = pushClient("{\"op\":\"status\"}\n");
+    ASSERT_TRUE(test::eventually([&] { return answeredWithIdle(*talker); }))
+        << "a client that sends its line at once is answered";
+    ASSERT_TRUE(test::eventually([&] { return closedByTheServer(*third); }));
+
+    EXPECT_FALSE(fourth->cancelled());
+    EXPECT_EQ(first->replies(), firstReplies) << "the half-sent line is never answered";
+    EXPECT_EQ(log.lines(), std::vector<std::string>{kEviction});
+}
+
+INSTANTIATE_TEST_SUITE_P(Idleness, IdleClientsTest,
+                         ::testing::Values(IdleCase{"NeverSent", Idleness::NeverSent},
+                                           IdleCase{"HalfALine", Idleness::HalfALine},
+                                           IdleCase{"BetweenLines", Idleness::BetweenLines}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(CrowdedAcceptLoopTest, AClientBeingAnsweredKeepsItsPlaceWhenAnIdleOneCanGo) {
+    const auto idle = pushPipe();
+    ASSERT_TRUE(test::eventually([&] { return idle->readerWaiting(); }));
+    const auto busy = pushBeingAnswered();
+    const auto talker = pushClient("{\"op\":\"status\"}\n");
+    ASSERT_TRUE(test::eventually([&] { return answeredWithIdle(*talker); }));
+    EXPECT_TRUE(idle->cancelled());
+    EXPECT_FALSE(busy->cancelled());
+    busy->releaseReplies();
+    EXPECT_TRUE(
+        test::eventually([&] { return busy->replies() == "{\"ok\":true,\"running\":false}\n"; }));
 }
 
 TEST_F(AcceptLoopTest, ReturnsAtOnceWhenTheContextHasAlreadyEnded) {

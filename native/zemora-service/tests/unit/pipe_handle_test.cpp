@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "connection_registry.h"
 #include "fakes/byte_pipe.h"
 #include "fakes/eventually.h"
 #include "fakes/fake_pipe_connection.h"
@@ -151,6 +153,46 @@ TEST_F(HandleTest, AClientLostMidRequestCostsOnlyItsConnection) {
     EXPECT_EQ(record->written, "");
     EXPECT_TRUE(log.lines().empty());
 }
+
+struct PlacedCase {
+    const char* name;
+    // Another client takes the connection's place while its line's last bytes are read.
+    bool evictedAsTheLineArrives;
+    std::string replies;
+    Lines logged;
+};
+
+class PlacedHandleTest : public HandleTest, public ::testing::WithParamInterface<PlacedCase> {};
+
+TEST_P(PlacedHandleTest, ALineCompletedAfterThePlaceWasLostIsNotCarriedOut) {
+    ConnectionRegistry registry(1);
+    auto connection = std::make_unique<test::FakePipeConnection>("{\"op\":\"stop\"}\n", record);
+    std::optional<ConnectionRegistry::Admission> newcomer;
+    if (GetParam().evictedAsTheLineArrives) {
+        connection->beforeRead = [&] {
+            if (!newcomer) {
+                newcomer = registry.admit(std::make_unique<test::FakePipeConnection>(
+                    "", std::make_shared<test::ConnectionRecord>()));
+            }
+        };
+    }
+    auto admitted = registry.admit(std::move(connection));
+    ASSERT_TRUE(admitted.place);
+
+    handle(std::move(*admitted.place), tunnel, log.logf(), std::chrono::minutes(1));
+    EXPECT_TRUE(record->closed);
+    EXPECT_EQ(record->written, GetParam().replies);
+    EXPECT_EQ(log.lines(), GetParam().logged);
+    if (newcomer) {
+        EXPECT_TRUE(newcomer->evicted);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Evictions, PlacedHandleTest,
+    ::testing::Values(PlacedCase{"KeptItsPlace", false, kIdle, {"tunnel stopped"}},
+                      PlacedCase{"LostItsPlaceAsTheLineArrived", true, "", {}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Clients that start a line and do not finish it, over a connection the test feeds as it goes.
 class HalfOpenClientTest : public HandleTest {

@@ -26,10 +26,21 @@ public:
     Result<std::size_t> read(std::span<char> buffer);
     // read() that fails with "timed out" when nothing comes within limit.
     Result<std::size_t> readWithin(std::span<char> buffer, std::chrono::milliseconds limit);
+    // Whether a read is blocked waiting for bytes right now.
+    bool readerWaiting();
 
-    // What a server wrote back over a BytePipeConnection.
-    void reply(std::string_view bytes);
+    // What a server wrote back over a BytePipeConnection. While replies are held, a reply
+    // waits (as a write to a client that does not read does) until they are released.
+    Status reply(std::string_view bytes);
     std::string replies();
+    void holdReplies();
+    void releaseReplies();
+    // Whether a reply is waiting for the release right now.
+    bool replyWaiting();
+
+    // The connection's cancel(): blocked and later reads and replies fail.
+    void cancel();
+    bool cancelled();
 
     // Whether the reading side has been closed (its stream destroyed).
     bool readerClosed();
@@ -43,6 +54,10 @@ private:
     bool _closed = false;
     bool _readerClosed = false;
     std::optional<std::string> _failure;
+    int readersWaiting_ = 0;
+    bool repliesHeld_ = false;
+    int repliesWaiting_ = 0;
+    bool cancelled_ = false;
 };
 
 // The read end of a BytePipe as the platform's ReadStream; destroying it closes that end.
@@ -68,10 +83,8 @@ public:
                                    std::chrono::milliseconds limit) override {
         return _input->readWithin(buffer, limit);
     }
-    Status writeAll(std::string_view data) override {
-        _input->reply(data);
-        return {};
-    }
+    Status writeAll(std::string_view data) override { return _input->reply(data); }
+    void cancel() override { _input->cancel(); }
 
 private:
     std::shared_ptr<BytePipe> _input;

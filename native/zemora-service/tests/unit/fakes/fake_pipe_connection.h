@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,12 +21,14 @@ struct ConnectionRecord {
     std::string written;
     std::size_t consumed = 0;  // bytes of the input the server has read
     bool closed = false;       // the server destroyed the connection
+    bool cancelled = false;    // cancel() was called; every read and write fails from then on
     int writes = 0;
 };
 
 // A client connection over fixed input: reads hand it out in pieces of at most chunk bytes,
 // then report the end (or a failure, when readFailure is set). Writes are recorded, or fail
-// from the failWritesFrom-th write on (counting from 1).
+// from the failWritesFrom-th write on (counting from 1). beforeRead, when set, runs at the
+// start of every read, which lets a test act at the moment the server reads.
 class FakePipeConnection : public platform::PipeConnection {
 public:
     FakePipeConnection(std::string input, std::shared_ptr<ConnectionRecord> record,
@@ -39,9 +42,11 @@ public:
         return read(buffer);
     }
     Status writeAll(std::string_view data) override;
+    void cancel() override;
 
     std::optional<std::string> readFailure;
     std::optional<int> failWritesFrom;
+    std::function<void()> beforeRead;
 
 private:
     std::string _input;
