@@ -24,8 +24,9 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Material.background: ZemoraTheme.surfaceContainerHigh
 
-    Label {
-        width: root.availableWidth
+    // The dialog's content item itself, so that it takes the dialog's width: a child bound to
+    // availableWidth fed its wrapped height back into the dialog's (a binding loop).
+    contentItem: Label {
         text: root.message
         wrapMode: Text.Wrap
         font: ZemoraTheme.bodyMedium

@@ -504,6 +504,8 @@ Item {
                                 spacing: 2
 
                                 Label {
+                                    // A nested layout grows only where one of its items does.
+                                    Layout.fillWidth: true
                                     text: screen.texts.devicesTitle
                                     font: ZemoraTheme.bodyLarge
                                     color: ZemoraTheme.onSurface
@@ -511,6 +513,7 @@ Item {
 
                                 Label {
                                     objectName: "devicesSubtitle"
+                                    Layout.fillWidth: true
                                     visible: accountModel.devicesSubtitle.length > 0
                                     text: accountModel.devicesSubtitle
                                     font: ZemoraTheme.bodySmall
@@ -546,6 +549,8 @@ Item {
                                 spacing: 2
 
                                 Label {
+                                    // A nested layout grows only where one of its items does.
+                                    Layout.fillWidth: true
                                     text: screen.texts.languageLabel
                                     font: ZemoraTheme.bodyLarge
                                     color: ZemoraTheme.onSurface
@@ -553,6 +558,7 @@ Item {
 
                                 Label {
                                     objectName: "languageSubtitle"
+                                    Layout.fillWidth: true
                                     text: accountModel.languageLabel
                                     font: ZemoraTheme.bodySmall
                                     color: ZemoraTheme.onSurfaceVariant
