@@ -29,8 +29,12 @@ class Journeys(unittest.TestCase):
         self.addCleanup(self._stop_product)
         self.profile = self.product.profile("first")
 
+    def _failed(self):
+        result = self._outcome.result
+        return any(test is self for test, _ in result.failures + result.errors)
+
     def _stop_product(self):
-        if not self._outcome.success:
+        if self._failed():
             keep = os.environ.get("ZEMORA_E2E_KEEP", "")
             if keep:
                 shutil.copytree(self.product.folder, f"{keep}/{self.id()}", dirs_exist_ok=True)
