@@ -117,11 +117,11 @@ class Journeys(unittest.TestCase):
         self.assertRegex(number, r"^\d{16}$")
         self.redeem_prepaid_code(app)
 
-        # The exit address answers slowly this once, so that the check through the tunnel
-        # can be seen.
-        self.product.backend.delay_next("GET", "/ip", 1500)
+        # The backend and the exit address answer slowly this once, so that each stage lasts
+        # long enough to be read from the tree however busy the machine is.
+        self.product.backend.delay_next("GET", "/api/subscription", 2000)
+        self.product.backend.delay_next("GET", "/ip", 2000)
         app.tree.button("connect")
-        # The tunnel program gets its designed 1.2 s before the service is asked about it.
         self.status(app, "Connecting…")
         self.status(app, "Verifying connection…")
         self.status(app, "Connected")

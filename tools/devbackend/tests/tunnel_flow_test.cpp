@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TunnelFakeCase{"replaced", {{{"fake", dies}}, {{"fake", prints}}}, prints},
                       TunnelFakeCase{"cleared", {{{"fake", dies}}, {{"fake", nullptr}}}, nullptr},
                       TunnelFakeCase{"reset", {{{"fake", dies}}}, nullptr, true}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& row) { return row.param.name; });
 
 TEST_F(TunnelFlow, TunnelFakeMustBeAnObjectOrNull) {
     for (const nlohmann::json& body :
