@@ -69,6 +69,10 @@ ApplicationWindow {
             pages.pop();
         else
             pages.replace(null, page, properties);
+        // The keyboard focus moves into the screen that is shown (to its main control where it
+        // names one), so that a screen reader announces the screen by its title.
+        if (pages.currentItem)
+            pages.currentItem.forceActiveFocus();
     }
 
     StackView {

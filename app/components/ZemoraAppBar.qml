@@ -27,7 +27,7 @@ ToolBar {
         anchors.verticalCenter: parent.verticalCenter
     }
 
-    Text {
+    ZemoraText {
         readonly property real sideWidth: Math.max(leadingRow.width, trailingRow.width)
 
         anchors.centerIn: parent
@@ -38,7 +38,6 @@ ToolBar {
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter
         Accessible.role: Accessible.Heading
-        Accessible.name: text
     }
 
     Row {

@@ -9,7 +9,7 @@ import Zemora
 // status and free plan rows, the ways to add time, the settings card (recovery e-mail,
 // devices, language), the about card, and signing out or deleting the account. Every text
 // and choice comes from AccountScreenModel, which follows the session.
-Item {
+FocusScope {
     id: screen
 
     readonly property AppLocalizations texts: App.l10n.texts
@@ -20,10 +20,16 @@ Item {
     }
 
     objectName: "accountScreen"
+    // The screen, announced by its title.
+    Accessible.role: Accessible.Pane
+    Accessible.name: screen.texts.tabAccount
 
     // A row of the about card that opens a page of the website.
     component LinkRow: ItemDelegate {
         id: linkRow
+
+        // A row of the list: Tab reaches it.
+        focusPolicy: Qt.StrongFocus
 
         required property string name
         required property string label
@@ -146,6 +152,10 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
 
         ScrollBar.vertical: ScrollBar {}
+
+        FocusInView {
+            flickable: scroller
+        }
 
         ColumnLayout {
             id: list
@@ -396,6 +406,9 @@ Item {
                     ItemDelegate {
                         id: recoveryRow
 
+                        // A row of the list: Tab reaches it.
+                        focusPolicy: Qt.StrongFocus
+
                         Accessible.onPressAction: clicked()
                         objectName: "recoveryRow"
                         Layout.fillWidth: true
@@ -484,6 +497,8 @@ Item {
                     }
 
                     ItemDelegate {
+                        // A row of the list: Tab reaches it.
+                        focusPolicy: Qt.StrongFocus
                         Accessible.onPressAction: clicked()
                         objectName: "devicesRow"
                         Layout.fillWidth: true
@@ -529,6 +544,8 @@ Item {
                     }
 
                     ItemDelegate {
+                        // A row of the list: Tab reaches it.
+                        focusPolicy: Qt.StrongFocus
                         Accessible.onPressAction: clicked()
                         objectName: "languageRow"
                         Layout.fillWidth: true
@@ -594,6 +611,8 @@ Item {
                     spacing: 0
 
                     ItemDelegate {
+                        // A row of the list: Tab reaches it.
+                        focusPolicy: Qt.StrongFocus
                         Accessible.onPressAction: clicked()
                         objectName: "telegramChannel"
                         Layout.fillWidth: true

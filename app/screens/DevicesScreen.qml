@@ -18,6 +18,9 @@ Page {
     property string pendingId: ""
 
     objectName: "page:" + location
+    // The screen, announced by its title.
+    Accessible.role: Accessible.Pane
+    Accessible.name: screen.texts.devicesTitle
     background: Rectangle {
         color: ZemoraTheme.surface
     }

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Zemora
 
 // The error line under a field; takes no room while there is nothing to say.
-Text {
+ZemoraText {
     objectName: "errorLine"
     Layout.fillWidth: true
     Layout.leftMargin: 16
@@ -14,5 +14,4 @@ Text {
     color: ZemoraTheme.error
     wrapMode: Text.Wrap
     Accessible.role: Accessible.AlertMessage
-    Accessible.name: text
 }

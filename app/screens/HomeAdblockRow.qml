@@ -28,6 +28,10 @@ RowLayout {
         checked: row.checked
         padding: 0
         Accessible.name: row.label
+        // A screen reader's Press or Toggle goes the way of a click: Qt 6.4's own flips the
+        // switch without `toggled`, so the choice was shown but never made.
+        Accessible.onPressAction: row.toggled(!checked)
+        Accessible.onToggleAction: row.toggled(!checked)
         onToggled: {
             const wanted = checked;
             // The switch shows the holder's state, not its own.

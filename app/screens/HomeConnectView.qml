@@ -44,7 +44,8 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         texts: view.texts
         stage: view.model.stage
-        focus: true
+        // The screen's main control while this view is the one shown.
+        focus: view.visible
         onTapped: view.model.tapConnect()
     }
 

@@ -20,6 +20,9 @@ Item {
 
     ZemoraCard {
         objectName: "expiredCard"
+        // The card (a focus scope) holds the screen's main control while this view is the
+        // one shown.
+        focus: view.visible
         anchors.centerIn: parent
         width: parent.width
         padding: 24

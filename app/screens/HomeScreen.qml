@@ -10,7 +10,7 @@ import Zemora
 //
 // The redeem sheet and the free plan claim belong to the shell, which connects
 // `redeemRequested` and `freePlanClaimRequested`.
-Item {
+FocusScope {
     id: home
 
     readonly property AppLocalizations texts: App.l10n.texts
@@ -20,6 +20,9 @@ Item {
     signal freePlanClaimRequested
 
     objectName: "homeScreen"
+    // The screen, announced by its title.
+    Accessible.role: Accessible.Pane
+    Accessible.name: home.texts.tabHome
 
     HomeModel {
         id: homeModel

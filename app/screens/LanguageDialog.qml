@@ -30,6 +30,10 @@ Dialog {
 
         objectName: "language:" + choice
         Layout.fillWidth: true
+        // Tab reaches every choice, and a screen reader's Press picks it, as on every button
+        // of the app (Qt 6.4's delegates ignore it).
+        focusPolicy: Qt.StrongFocus
+        Accessible.onPressAction: clicked()
         Accessible.role: Accessible.RadioButton
         Accessible.name: label
         Accessible.checkable: true

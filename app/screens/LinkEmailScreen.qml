@@ -13,6 +13,9 @@ Page {
     readonly property AppLocalizations texts: App.l10n.texts
 
     objectName: "page:" + location
+    // The screen, announced by its title.
+    Accessible.role: Accessible.Pane
+    Accessible.name: screen.texts.linkEmailTitle
     background: Rectangle {
         color: ZemoraTheme.surface
     }

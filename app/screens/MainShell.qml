@@ -12,6 +12,8 @@ Page {
     property int currentIndex: 0
 
     objectName: "mainShell"
+    // Named like the window; each tab is a screen of its own, announced by its title.
+    title: texts.appTitle
     background: Rectangle {
         color: ZemoraTheme.surface
     }
@@ -24,21 +26,25 @@ Page {
         anchors.fill: parent
         currentIndex: shell.currentIndex
 
-        // The expired view's redeem and free plan buttons open the shell's sheets.
+        // The expired view's redeem and free plan buttons open the shell's sheets. The tab
+        // shown holds the shell's keyboard focus, so that it is announced as it opens.
         HomeScreen {
             id: home
 
             objectName: "homeTab"
+            focus: shell.currentIndex === 0
             onRedeemRequested: homeRedeemSheet.showRedeemSheet()
             onFreePlanClaimRequested: homeFreePlanClaim.startFreePlanClaim()
         }
 
         ServersScreen {
             objectName: "serversTab"
+            focus: shell.currentIndex === 1
         }
 
         AccountScreen {
             objectName: "accountTab"
+            focus: shell.currentIndex === 2
         }
     }
 

@@ -20,6 +20,9 @@ Page {
     }
 
     objectName: "page:" + location
+    // The screen, announced by its title.
+    Accessible.role: Accessible.Pane
+    Accessible.name: login.texts.loginTitle
     // Keyboard focus starts in the first field, so that typing and Enter work at once.
     Component.onCompleted: field.forceActiveFocus()
     background: Rectangle {
@@ -57,17 +60,16 @@ Page {
             width: parent.width - 48
             spacing: 0
 
-            Text {
+            ZemoraText {
                 Layout.fillWidth: true
                 text: login.texts.loginTitle
                 font: ZemoraTheme.headlineSmall
                 color: ZemoraTheme.onSurface
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.Heading
-                Accessible.name: text
             }
 
-            Text {
+            ZemoraText {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 text: login.texts.loginIntro

@@ -15,6 +15,9 @@ Page {
     readonly property AppLocalizations texts: App.l10n.texts
 
     objectName: "page:" + location
+    // The screen, announced by its title.
+    Accessible.role: Accessible.Pane
+    Accessible.name: reveal.texts.revealTitle
     background: Rectangle {
         color: ZemoraTheme.surface
     }
@@ -52,7 +55,7 @@ Page {
                 Layout.fillHeight: true
             }
 
-            Text {
+            ZemoraText {
                 Layout.fillWidth: true
                 text: reveal.texts.revealTitle
                 font: ZemoraTheme.headlineSmall
@@ -60,7 +63,6 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.Heading
-                Accessible.name: text
             }
 
             ZemoraCard {
@@ -73,7 +75,7 @@ Page {
                     spacing: 12
 
                     // The theme's fonts draw their figures at one width, so the groups line up.
-                    Text {
+                    ZemoraText {
                         objectName: "revealNumber"
                         Layout.fillWidth: true
                         text: model.groupedNumber
@@ -85,8 +87,6 @@ Page {
                         horizontalAlignment: Text.AlignHCenter
                         fontSizeMode: Text.HorizontalFit
                         minimumPixelSize: 12
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
                     }
 
                     Button {
@@ -153,7 +153,7 @@ Page {
                 }
             }
 
-            Text {
+            ZemoraText {
                 Layout.fillWidth: true
                 Layout.topMargin: 20
                 text: reveal.texts.revealOnlyKey
@@ -163,7 +163,7 @@ Page {
                 wrapMode: Text.Wrap
             }
 
-            Text {
+            ZemoraText {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 text: reveal.texts.revealRecoveryHint

@@ -18,6 +18,9 @@ Page {
     }
 
     objectName: "page:" + location
+    // The screen, announced by its title.
+    Accessible.role: Accessible.Pane
+    Accessible.name: code.texts.checkEmailTitle
     // Keyboard focus starts in the first field, so that typing and Enter work at once.
     Component.onCompleted: field.forceActiveFocus()
     background: Rectangle {
@@ -49,17 +52,16 @@ Page {
             width: parent.width - 48
             spacing: 0
 
-            Text {
+            ZemoraText {
                 Layout.fillWidth: true
                 text: code.texts.checkEmailTitle
                 font: ZemoraTheme.headlineSmall
                 color: ZemoraTheme.onSurface
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.Heading
-                Accessible.name: text
             }
 
-            Text {
+            ZemoraText {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 text: code.texts.codeSentIf(model.email)

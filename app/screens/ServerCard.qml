@@ -22,8 +22,12 @@ ItemDelegate {
     padding: 14
     leftPadding: 16
     rightPadding: 16
+    // A row of the list that Tab reaches, read by its title with the country as its
+    // description.
+    focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.RadioButton
-    Accessible.name: subtitle.length > 0 ? title + ", " + subtitle : title
+    Accessible.name: title
+    Accessible.description: subtitle
     Accessible.checkable: true
     Accessible.checked: selected
 

@@ -15,6 +15,9 @@ Page {
     readonly property AppLocalizations texts: App.l10n.texts
 
     objectName: "serversScreen"
+    // The screen, announced by its title.
+    Accessible.role: Accessible.Pane
+    Accessible.name: screen.texts.tabServers
     background: null
 
     ServersModel {
@@ -61,7 +64,6 @@ Page {
         spacing: 10
         model: servers
         keyNavigationEnabled: true
-        activeFocusOnTab: true
         Accessible.role: Accessible.List
         Accessible.name: screen.texts.tabServers
 

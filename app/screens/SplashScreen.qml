@@ -13,6 +13,9 @@ Page {
     readonly property AppLocalizations texts: App.l10n.texts
 
     objectName: "splash"
+    // The screen, announced by its title.
+    Accessible.role: Accessible.Pane
+    Accessible.name: splash.texts.appTitle
     background: Rectangle {
         color: ZemoraTheme.surface
     }

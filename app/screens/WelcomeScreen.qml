@@ -15,6 +15,9 @@ Page {
     readonly property AppLocalizations texts: App.l10n.texts
 
     objectName: "page:" + location
+    // The screen, announced by its title.
+    Accessible.role: Accessible.Pane
+    Accessible.name: welcome.texts.appTitle
     // Keyboard focus starts on the main action.
     Component.onCompleted: createButton.forceActiveFocus()
     background: Rectangle {
@@ -92,7 +95,7 @@ Page {
                 }
             }
 
-            Text {
+            ZemoraText {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 text: welcome.texts.appTitle
@@ -101,10 +104,9 @@ Page {
                 color: ZemoraTheme.onSurface
                 horizontalAlignment: Text.AlignHCenter
                 Accessible.role: Accessible.Heading
-                Accessible.name: text
             }
 
-            Text {
+            ZemoraText {
                 Layout.fillWidth: true
                 Layout.topMargin: 12
                 text: welcome.texts.welcomeTagline

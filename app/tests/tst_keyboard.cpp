@@ -75,10 +75,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app.showing(QStringLiteral("redeemCode")), 15000);
         QVERIFY2(tabTo(app, QStringLiteral("redeemCode")), qPrintable(focused(app)));
         QTest::keyClick(app.host.window(), Qt::Key_Space);
-        // Space on a button that Tab focused opens nothing today: the key press is taken, the
-        // button is never pressed, and the focus ends on the page stack. Not found yet; this
-        // fails loudly (XPASS) once it works.
-        QEXPECT_FAIL("", "Space on a button focused by Tab does not click it yet", Abort);
+        // Space clicks when the key goes up; the focus must still be on the button then (it
+        // fell back to the page stack while the expired card was left out of the focus chain).
         QTRY_VERIFY(app.showing(QStringLiteral("redeemSheet")));
 
         // Escape closes the sheet, and Space opens it again.

@@ -26,8 +26,10 @@ void BackendState::reset() {
     freePlanClaims.clear();
     overrides.clear();
     journal.clear();
+    tunnelFake.set(std::nullopt);
     clock.reset();
-    log.line("reset: every account, code, queued answer and recorded request forgotten");
+    log.line(
+        "reset: every account, code, queued answer, recorded request and tunnel fake forgotten");
     seed();
 }
 

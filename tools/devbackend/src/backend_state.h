@@ -13,6 +13,7 @@
 #include "random_source.h"
 #include "request_journal.h"
 #include "server_catalog.h"
+#include "tunnel_fake.h"
 #include "update_publisher.h"
 
 namespace zemora::devbackend {
@@ -31,8 +32,8 @@ struct BackendState {
 
     // Makes and prints the prepaid codes and publishes the configured update.
     void seed();
-    // Forgets every account, code, queued answer and recorded request and the clock's
-    // offset, then seeds again.
+    // Forgets every account, code, queued answer, recorded request and tunnel fake and the
+    // clock's offset, then seeds again.
     void reset();
 
     EventLog& log;
@@ -47,6 +48,7 @@ struct BackendState {
     ServerCatalog servers;
     OverrideQueue overrides;
     RequestJournal journal{settings.journalCapacity};
+    TunnelFake tunnelFake;
 };
 
 // Logs what was published, for the person running the stand-in.

@@ -73,10 +73,11 @@ void publishUpdate(BackendState& state, const httplib::Request& req, httplib::Re
         return;
     }
     UpdateManifest manifest;
-    std::optional<long long> build, minBuild, size;
+    std::optional<long long> build, minBuild, size, downloadMs;
     if (!optionalInteger(*body, "build", build, res) ||
         !optionalInteger(*body, "minSupportedBuild", minBuild, res) ||
-        !optionalInteger(*body, "sizeBytes", size, res)) {
+        !optionalInteger(*body, "sizeBytes", size, res) ||
+        !optionalInteger(*body, "downloadMs", downloadMs, res)) {
         return;
     }
     auto version = textField(*body, "version");
@@ -97,6 +98,9 @@ void publishUpdate(BackendState& state, const httplib::Request& req, httplib::Re
             return;
         }
         manifest.sizeBytes = static_cast<std::size_t>(*size);
+    }
+    if (downloadMs) {
+        manifest.downloadTime = std::chrono::milliseconds(*downloadMs);
     }
     if (auto platform = textField(*body, "platform")) {
         manifest.platform = *platform;
@@ -252,6 +256,28 @@ void changeAccount(BackendState& state, const httplib::Request& req, httplib::Re
     sendJson(res, 200, {{"me", me}});
 }
 
+// {"fake": {...}} has every later tunnel configuration carry that object; {"fake": null}
+// stops it.
+void steerTunnel(BackendState& state, const httplib::Request& req, httplib::Response& res) {
+    auto body = readJsonObject(req, res);
+    if (!body) {
+        return;
+    }
+    auto fake = body->find("fake");
+    if (fake == body->end() || !(fake->is_object() || fake->is_null())) {
+        sendError(res, 400, "invalid_field", {{"field", "fake"}});
+        return;
+    }
+    if (fake->is_null()) {
+        state.tunnelFake.set(std::nullopt);
+        state.log.line("tunnel configurations are real again");
+    } else {
+        state.tunnelFake.set(*fake);
+        state.log.line("tunnel configurations carry the fake " + jsonText(*fake));
+    }
+    sendJson(res, 200, {{"fake", *fake}});
+}
+
 }  // namespace
 
 void installTestRoutes(httplib::Server& server, BackendState& state) {
@@ -278,6 +304,8 @@ void installTestRoutes(httplib::Server& server, BackendState& state) {
                 [&state](const auto& req, auto& res) { advanceClock(state, req, res); });
     server.Post("/test/account",
                 [&state](const auto& req, auto& res) { changeAccount(state, req, res); });
+    server.Post("/test/tunnel-fake",
+                [&state](const auto& req, auto& res) { steerTunnel(state, req, res); });
 }
 
 }  // namespace zemora::devbackend

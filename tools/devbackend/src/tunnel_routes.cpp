@@ -45,7 +45,9 @@ void subscription(BackendState& state, const httplib::Request& req, httplib::Res
         }
         std::string adblockParam = req.get_param_value("adblock");
         bool adblock = adblockParam == "1" || adblockParam == "true";
-        sendJson(res, 200, tunnelConfig(*location, adblock, account.tunnelUserId));
+        nlohmann::json config = tunnelConfig(*location, adblock, account.tunnelUserId);
+        state.tunnelFake.applyTo(config);
+        sendJson(res, 200, config);
         logged = "tunnel configuration for " + groupedNumber(account.number) + ": " + location->id +
                  (asked.empty() ? " (automatic)" : "") + ", ad blocking " +
                  (adblock ? "on" : "off");

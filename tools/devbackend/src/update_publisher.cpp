@@ -27,6 +27,9 @@ std::string updateManifestProblem(const UpdateManifest& manifest) {
     if (manifest.platform.empty()) {
         return "platform must not be empty";
     }
+    if (manifest.downloadTime.count() < 0 || manifest.downloadTime > kMaxDownloadTime) {
+        return "downloadMs must be from 0 to " + std::to_string(kMaxDownloadTime.count());
+    }
     if (manifest.content ? manifest.content->size() > kMaxUpdateBytes
                          : manifest.sizeBytes > kMaxUpdateBytes) {
         return "sizeBytes must be at most " + std::to_string(kMaxUpdateBytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -24,7 +25,13 @@ struct UpdateManifest {
     std::optional<std::string> announcedSha256;
     // The download address asks for the file without a length (?chunked=1).
     bool chunked = false;
+    // Each download is spread evenly over about this long, so that its progress can be
+    // watched; zero sends it as fast as the connection goes.
+    std::chrono::milliseconds downloadTime{0};
 };
+
+// The longest a download may be spread over.
+inline constexpr std::chrono::milliseconds kMaxDownloadTime{60000};
 
 // The largest installer the stand-in makes; it is held in memory.
 inline constexpr std::size_t kMaxUpdateBytes = 256 * 1024 * 1024;

@@ -2,6 +2,8 @@
 
 #include <regex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "backend_test.h"
 
@@ -137,6 +139,61 @@ TEST_F(TunnelFlow, DisabledAccountIsRefused) {
 
     EXPECT_EQ(reply.status, 403);
     EXPECT_EQ(reply.json.value("message", ""), "account_disabled");
+}
+
+// What /test/tunnel-fake does to the configurations that follow it.
+struct TunnelFakeCase {
+    std::string name;
+    std::vector<nlohmann::json> orders;  // posted in turn before the configuration is asked
+    nlohmann::json expected;             // its `fake` field; null: none
+    bool reset = false;                  // a reset between the orders and the configuration
+};
+
+class TunnelFakeTest : public TunnelFlow, public ::testing::WithParamInterface<TunnelFakeCase> {};
+
+TEST_P(TunnelFakeTest, LaterConfigurationsCarryTheFake) {
+    for (const auto& order : GetParam().orders) {
+        ASSERT_EQ(post("/test/tunnel-fake", order).status, 200) << order.dump();
+    }
+    if (GetParam().reset) {
+        post("/test/reset", nlohmann::json::object());
+        account = createAccountWithDevice(deviceId(1));
+        makeEntitled(account);
+    }
+
+    for (const char* query : {"", "?location=nl-ams&adblock=1"}) {
+        auto reply = subscription(query);
+
+        ASSERT_EQ(reply.status, 200) << reply.text;
+        EXPECT_EQ(reply.json.contains("fake"), !GetParam().expected.is_null()) << query;
+        if (!GetParam().expected.is_null()) {
+            EXPECT_EQ(reply.json["fake"], GetParam().expected) << query;
+        }
+        EXPECT_EQ(reply.json["inbounds"][0]["type"], "tun") << "the rest stays as it was";
+    }
+}
+
+const nlohmann::json dies = {{"lines", 2}, {"line", "lost the node"}, {"exitAfterMs", 0}};
+const nlohmann::json prints = {{"lines", 1}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, TunnelFakeTest,
+    ::testing::Values(TunnelFakeCase{"none", {}, nullptr},
+                      TunnelFakeCase{"set", {{{"fake", dies}}}, dies},
+                      TunnelFakeCase{"replaced", {{{"fake", dies}}, {{"fake", prints}}}, prints},
+                      TunnelFakeCase{"cleared", {{{"fake", dies}}, {{"fake", nullptr}}}, nullptr},
+                      TunnelFakeCase{"reset", {{{"fake", dies}}}, nullptr, true}),
+    [](const auto& row) { return row.param.name; });
+
+TEST_F(TunnelFlow, TunnelFakeMustBeAnObjectOrNull) {
+    for (const nlohmann::json& body :
+         {nlohmann::json::object(), nlohmann::json{{"fake", 3}}, nlohmann::json{{"fake", "x"}}}) {
+        auto reply = post("/test/tunnel-fake", body);
+
+        EXPECT_EQ(reply.status, 400) << body.dump();
+        EXPECT_EQ(reply.json.value("field", ""), "fake") << body.dump();
+    }
+    EXPECT_FALSE(subscription("").json.contains("fake"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <openssl/sha.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "backend_test.h"
@@ -67,6 +68,32 @@ TEST_F(UpdateFlow, ChunkedDownloadLeavesTheSizeUnsaidButHasTheSameBytes) {
     EXPECT_EQ(chunked.text.size(), 300000u);
     EXPECT_EQ(digestOf(chunked.text), latest.json["sha256"]);
 }
+
+// A paced download takes about the published time, in both forms, with the same bytes.
+class PacedDownloadTest : public BackendTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PacedDownloadTest, TakesThePublishedTimeAndKeepsItsBytes) {
+    auto latest = post("/test/publish-update", {{"version", "1.0.4"},
+                                                {"build", 8},
+                                                {"sizeBytes", 300000},
+                                                {"downloadMs", 600},
+                                                {"chunked", GetParam()}});
+    ASSERT_EQ(latest.status, 200) << latest.text;
+    const auto started = std::chrono::steady_clock::now();
+
+    auto download = get(latest.json["apkPath"].get<std::string>());
+
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_EQ(download.status, 200);
+    EXPECT_EQ(digestOf(download.text), latest.json["sha256"]);
+    // Five pieces of 64 KiB, 120 ms before each: no quicker than that; the upper bound only
+    // tells a pause per byte from a pause per piece.
+    EXPECT_GE(took, std::chrono::milliseconds(590));
+    EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PacedDownloadTest, ::testing::Values(false, true),
+                         [](const auto& row) { return row.param ? "chunked" : "withLength"; });
 
 class UpdateSizeTest : public BackendTest, public ::testing::WithParamInterface<long long> {};
 
@@ -177,18 +204,20 @@ TEST_P(BadPublicationTest, IsRefusedAndPublishesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, BadPublicationTest,
-    ::testing::Values(BadPublication{"noVersion", R"({"build":8})"},
-                      BadPublication{"noBuild", R"({"version":"1.0.4"})"},
-                      BadPublication{"zeroBuild", R"({"version":"1.0.4","build":0})"},
-                      BadPublication{"textBuild", R"({"version":"1.0.4","build":"8"})"},
-                      BadPublication{"slashInVersion", R"({"version":"../x","build":8})"},
-                      BadPublication{"negativeSize", R"({"version":"1","build":8,"sizeBytes":-1})"},
-                      BadPublication{"hugeSize",
-                                     R"({"version":"1","build":8,"sizeBytes":100000000000})"},
-                      BadPublication{"textChunked", R"({"version":"1","build":8,"chunked":"yes"})"},
-                      BadPublication{"numberContent", R"({"version":"1","build":8,"content":12})"},
-                      BadPublication{"numberDigest", R"({"version":"1","build":8,"sha256":1})"},
-                      BadPublication{"malformed", R"({"version":)"}),
+    ::testing::Values(
+        BadPublication{"noVersion", R"({"build":8})"},
+        BadPublication{"noBuild", R"({"version":"1.0.4"})"},
+        BadPublication{"zeroBuild", R"({"version":"1.0.4","build":0})"},
+        BadPublication{"textBuild", R"({"version":"1.0.4","build":"8"})"},
+        BadPublication{"slashInVersion", R"({"version":"../x","build":8})"},
+        BadPublication{"negativeSize", R"({"version":"1","build":8,"sizeBytes":-1})"},
+        BadPublication{"hugeSize", R"({"version":"1","build":8,"sizeBytes":100000000000})"},
+        BadPublication{"textChunked", R"({"version":"1","build":8,"chunked":"yes"})"},
+        BadPublication{"numberContent", R"({"version":"1","build":8,"content":12})"},
+        BadPublication{"numberDigest", R"({"version":"1","build":8,"sha256":1})"},
+        BadPublication{"negativeDownloadTime", R"({"version":"1","build":8,"downloadMs":-1})"},
+        BadPublication{"longDownloadTime", R"({"version":"1","build":8,"downloadMs":60001})"},
+        BadPublication{"malformed", R"({"version":)"}),
     [](const auto& row) { return row.param.name; });
 
 class UpdateFromCommandLine : public BackendTest {
