@@ -67,8 +67,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZEMORA_BFF_BASE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What no linker sees: the QML modules the views import (QtQml brings Models and
 # WorkerScript; the Material style's window imports QtQuick.Window; Controls build on
-# Templates), Qt's platform plugins (libqt6gui6 only recommends them), and libsecret, which
-# QtKeychain loads at run time to reach the Secret Service.
+# Templates), and libsecret, which QtKeychain loads at run time to reach the Secret Service.
+# The X11 platform plugin comes with libqt6gui6.
 set(zemora_runtime_packages
     qml6-module-qtqml
     qml6-module-qtqml-models
@@ -79,11 +79,11 @@ set(zemora_runtime_packages
     qml6-module-qtquick-controls
     qml6-module-qtquick-layouts
     qml6-module-qtquick-shapes
-    qt6-qpa-plugins
     libsecret-1-0)
 list(JOIN zemora_runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
-# A Secret Service to keep the account's key in, and the colour emoji the server flags are.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, fonts-noto-color-emoji")
+# A Secret Service to keep the account's key in, the colour emoji the server flags are, and
+# Qt's Wayland platform plugin (without it a Wayland session shows the app through XWayland).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, fonts-noto-color-emoji, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${zemora_maintainer_scripts})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
