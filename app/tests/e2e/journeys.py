@@ -52,9 +52,12 @@ class Journeys(unittest.TestCase):
         """Welcome → "Create new account" → the number screen; the number as shown."""
         tree = app.tree
         tree.wait_screen("Zemora VPN", timeout=SLOW)
+        # Every text the user reads is in the tree, not only the controls.
+        tree.wait_text("Connect. Simple and secure.")
         tree.button("Create new account")
         tree.wait_screen("Your account number", timeout=SLOW)
         number = tree.wait_text(lambda text: GROUPED_NUMBER.fullmatch(text) is not None)
+        tree.wait_text(lambda text: text.startswith("It's your only key"))
         self.assertIn("I saved it", [node.name for node in tree.nodes()
                                      if node.role == "push button"])
         return number.replace(" ", "")
