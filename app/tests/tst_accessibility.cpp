@@ -29,8 +29,11 @@ private:
 
     static QString language() { return QString::fromLatin1(QTest::currentDataTag()); }
 
-    // Writes the screen's tree and screenshot; fails on every control without a name.
-    static void check(RunningApp& app, const QString& screen) {
+    // Writes the screen's tree and screenshot; fails on every control without a name, and
+    // unless the screen is announced by its title: a page (Qt reads pages as page tabs) or a
+    // tab of the main shell (a pane) of that name, holding the screen, with the keyboard focus
+    // in it.
+    static void check(RunningApp& app, const QString& screen, const QString& title) {
         QTest::qWait(400);  // let the page's transition end
         const QList<AccessibleNode> nodes = accessibleTree(app.host.window());
         const QString name = screen + QLatin1Char('_') + language();
@@ -53,8 +56,33 @@ private:
             }
         }
         QVERIFY2(acting > 0, qPrintable(screen + QStringLiteral(": no control at all")));
+        QVERIFY2(
+            announced(nodes, title),
+            qPrintable(screen + QStringLiteral(": no screen named \"") + title +
+                       QStringLiteral("\" with the focus in it\n") + dumpAccessibleTree(nodes)));
         QVERIFY2(unnamed.isEmpty(), qPrintable(screen + QStringLiteral(": unnamed ") +
                                                unnamed.join(QStringLiteral(", "))));
+    }
+
+    static bool announced(const QList<AccessibleNode>& nodes, const QString& title) {
+        for (qsizetype at = 0; at < nodes.size(); ++at) {
+            const AccessibleNode& screen = nodes[at];
+            const bool named =
+                (screen.role == QAccessible::PageTab || screen.role == QAccessible::Pane) &&
+                screen.name == title && screen.interface->childCount() > 0;
+            if (!named) {
+                continue;
+            }
+            for (qsizetype inside = at; inside < nodes.size(); ++inside) {
+                if (inside > at && nodes[inside].depth <= screen.depth) {
+                    break;
+                }
+                if (nodes[inside].interface->state().focused) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     // The item's default action, run through its accessible interface.
@@ -91,17 +119,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(app.host.window()));
         QVERIFY2(arrived(app, QStringLiteral("/welcome")), qPrintable(app.describe()));
         QTRY_VERIFY(app.showing(QStringLiteral("createAccount")));
-        check(app, QStringLiteral("welcome"));
+        const bool spanish = locale.startsWith(QLatin1String("es"));
+        check(app, QStringLiteral("welcome"), QStringLiteral("Zemora VPN"));
 
         QVERIFY(press(app, QStringLiteral("createAccount")));
         QVERIFY2(arrived(app, QStringLiteral("/reveal")), qPrintable(app.describe()));
         QTRY_VERIFY(app.showing(QStringLiteral("savedIt")));
-        check(app, QStringLiteral("reveal"));
+        check(app, QStringLiteral("reveal"),
+              spanish ? QStringLiteral("Tu número de cuenta")
+                      : QStringLiteral("Your account number"));
 
         QVERIFY(press(app, QStringLiteral("savedIt")));
         QVERIFY2(arrived(app, QStringLiteral("/app")), qPrintable(app.describe()));
         QTRY_VERIFY(app.showing(QStringLiteral("homeTab")));
-        check(app, QStringLiteral("home"));
+        check(app, QStringLiteral("home"),
+              spanish ? QStringLiteral("Inicio") : QStringLiteral("Home"));
 
         // The tabs read as page tabs named for their pages; pressing one opens its page.
         const QList<AccessibleNode> nodes = accessibleTree(app.host.window());
@@ -111,7 +143,6 @@ private slots:
                 tabs << node.name;
             }
         }
-        const bool spanish = locale.startsWith(QLatin1String("es"));
         const QStringList expected =
             spanish ? QStringList{QStringLiteral("Inicio"), QStringLiteral("Servidores"),
                                   QStringLiteral("Cuenta")}
@@ -125,13 +156,13 @@ private slots:
         QVERIFY(pressAccessible(serversTab));
         QTRY_VERIFY(app.showing(QStringLiteral("serversTab")));
         QTRY_VERIFY(app.showing(QStringLiteral("automaticCard")));
-        check(app, QStringLiteral("servers"));
+        check(app, QStringLiteral("servers"), expected[1]);
 
         QVERIFY(
             pressAccessible(findAccessible(app.host.window(), QAccessible::PageTab, expected[2])));
         QTRY_VERIFY(app.showing(QStringLiteral("accountTab")));
         QTRY_VERIFY_WITH_TIMEOUT(app.showing(QStringLiteral("statusRow")), 10000);
-        check(app, QStringLiteral("account"));
+        check(app, QStringLiteral("account"), expected[2]);
     }
 };
 

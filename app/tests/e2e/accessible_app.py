@@ -3,6 +3,7 @@ display's AT-SPI bus. Controls are found by role and name, pressed with their ac
 action, and texts are read from the tree. Every wait polls the tree up to a time limit."""
 
 import time
+import warnings
 
 import gi
 
@@ -36,8 +37,11 @@ class Node:
 
     def press(self):
         """Runs the control's Press action (the default action of a screen reader)."""
-        actions = [self.accessible.get_action_name(index)
-                   for index in range(self.accessible.get_n_actions())]
+        with warnings.catch_warnings():
+            # Deprecated, but its successor (get_name) is missing from Debian 12's binding.
+            warnings.simplefilter("ignore", DeprecationWarning)
+            actions = [self.accessible.get_action_name(index)
+                       for index in range(self.accessible.get_n_actions())]
         if "Press" not in actions:
             raise AssertionError(f"{self} has no Press action, only {actions}")
         self.accessible.do_action(actions.index("Press"))

@@ -147,7 +147,12 @@ class Journeys(unittest.TestCase):
         # The app looks at the tunnel every 5 s.
         self.status(app, "Connection error", timeout=SLOW)
         message = app.tree.wait_text(lambda text: text.startswith("the tunnel stopped"))
-        self.assertIn("lost the way to the node 1\nlost the way to the node 2", message)
+        # Its last output lines, in order (the program's other stream may come between them).
+        lines = message.split("\n")
+        self.assertIn("lost the way to the node 1", lines)
+        self.assertIn("lost the way to the node 2", lines)
+        self.assertLess(lines.index("lost the way to the node 1"),
+                        lines.index("lost the way to the node 2"))
 
         self.connect(app)
         self.assertEqual(len(self.product.service.tunnels()), 1)
