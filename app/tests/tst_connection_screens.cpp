@@ -23,6 +23,7 @@
 #include "state/vpn_notifier.h"
 #include "support/app_window_probe.h"
 #include "support/devbackend_process.h"
+#include "support/fake_engine_app.h"
 #include "support/fake_vpn_engine.h"
 #include "support/memory_secure_store.h"
 #include "support/running_app.h"
@@ -35,17 +36,10 @@ namespace {
 
 const QString ip = QStringLiteral("203.0.113.7");
 
-// Everything main() makes, with a store, clock and engine of the test's, pointed at the
-// stand-in backend.
-struct TestApp : AppWindowProbe {
+// The app on a stand-in engine, with the checks of these screens.
+struct TestApp : FakeEngineApp {
     TestApp(MemorySecureStore& store, const QUrl& backend, const QStringList& languages)
-        : providers(store, clock, RunningApp::configFor(backend),
-                    [this] {
-                        auto made = std::make_unique<FakeVpnEngine>();
-                        engine = made.get();
-                        return made;
-                    }),
-          host(providers, languages) {}
+        : FakeEngineApp(store, backend, languages) {}
 
     QString describe() const {
         return QStringLiteral("stage %1; showing: %2")
@@ -61,14 +55,6 @@ struct TestApp : AppWindowProbe {
         QQuickItem* found = item(card);
         return found && onScreen(found) && found->property("selected").toBool();
     }
-
-    VirtualClock clock;
-    FakeVpnEngine* engine = nullptr;
-    mutable Providers providers;
-    mutable ZemoraAppHost host;
-
-protected:
-    ZemoraAppHost& appHost() const override { return host; }
 };
 
 }  // namespace
