@@ -1,12 +1,15 @@
-// The desktop app's entry point: the application object, the secure store, the clock, the
-// providers and the root view.
+// The desktop app's entry point: the application object, one running copy per user, the
+// secure store, the clock, the providers, the root view and its place on the desktop.
 
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLocale>
+#include <QQuickWindow>
 #include <cstdio>
 
+#include "app/desktop_integration.h"
+#include "app/single_instance.h"
 #include "app/zemora_app_host.h"
 #include "core/config.h"
 #include "core/keychain_secure_store.h"
@@ -17,10 +20,24 @@
 Q_IMPORT_QML_PLUGIN(ZemoraPlugin)
 
 int main(int argc, char* argv[]) {
-    QGuiApplication application(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Zemora VPN"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Zemora"));
-    QGuiApplication::setApplicationVersion(appInfoOfThisBuild().versionName);
+    // A QApplication, not a QGuiApplication: the tray icon and its menu are QtWidgets.
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zemora VPN"));
+    QApplication::setOrganizationName(QStringLiteral("Zemora"));
+    QApplication::setApplicationVersion(appInfoOfThisBuild().versionName);
+
+    // Two copies must never drive one tunnel service: a later start brings the running
+    // copy's window to the front and ends.
+    SingleInstance instance(SingleInstance::nameForThisUser());
+    switch (instance.start()) {
+        case SingleInstance::Start::handedOver:
+            return 0;
+        case SingleInstance::Start::unanswered:
+            std::fprintf(stderr, "zemora: the app is running already but does not answer\n");
+            return 1;
+        case SingleInstance::Start::first:
+            break;
+    }
 
     AppConfig config;
     try {
@@ -38,5 +55,12 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "zemora: the window could not be created\n");
         return 1;
     }
-    return QGuiApplication::exec();
+    // Closing the window is the desktop integration's to decide: with a tunnel up the app may
+    // go on in the tray.
+    QApplication::setQuitOnLastWindowClosed(false);
+    DesktopIntegration desktop(providers.vpn(), providers.session(), providers.update(),
+                               host.l10n(), *host.window(), [] { QCoreApplication::quit(); });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &desktop,
+                     &DesktopIntegration::showWindow);
+    return QApplication::exec();
 }

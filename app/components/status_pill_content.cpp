@@ -6,39 +6,45 @@
 
 StatusPillContent StatusPillContent::of(VpnStage stage, const AppLocalizations& texts) {
     StatusPillContent content;
-    QString name;
     switch (stage) {
         case VpnStage::disconnected:
-            name = texts.statusDisconnected();
             content.color = ColorRole::outline;
             break;
         case VpnStage::connecting:
-            name = texts.statusConnecting();
-            content.color = ColorRole::tertiary;
-            break;
         case VpnStage::verifying:
-            name = texts.statusVerifying();
+        case VpnStage::disconnecting:
             content.color = ColorRole::tertiary;
             break;
         case VpnStage::connected:
-            name = texts.statusConnected();
             content.color = ColorRole::primary;
             break;
         case VpnStage::noInternet:
-            name = texts.statusNoInternet();
-            content.color = ColorRole::error;
-            break;
-        case VpnStage::disconnecting:
-            name = texts.statusDisconnecting();
-            content.color = ColorRole::tertiary;
-            break;
         case VpnStage::error:
-            name = texts.statusError();
             content.color = ColorRole::error;
             break;
     }
-    content.text = QLocale(texts.localeName()).toUpper(name);
+    content.text = QLocale(texts.localeName()).toUpper(nameOf(stage, texts));
     return content;
+}
+
+QString StatusPillContent::nameOf(VpnStage stage, const AppLocalizations& texts) {
+    switch (stage) {
+        case VpnStage::disconnected:
+            return texts.statusDisconnected();
+        case VpnStage::connecting:
+            return texts.statusConnecting();
+        case VpnStage::verifying:
+            return texts.statusVerifying();
+        case VpnStage::connected:
+            return texts.statusConnected();
+        case VpnStage::noInternet:
+            return texts.statusNoInternet();
+        case VpnStage::disconnecting:
+            return texts.statusDisconnecting();
+        case VpnStage::error:
+            return texts.statusError();
+    }
+    return texts.statusDisconnected();
 }
 
 StateGlowContent StateGlowContent::of(VpnStage stage) {

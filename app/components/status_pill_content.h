@@ -14,6 +14,9 @@ struct StatusPillContent {
     ColorRole color = ColorRole::outline;
 
     static StatusPillContent of(VpnStage stage, const AppLocalizations& texts);
+    // The stage's name as written, before the pill puts it in capitals (the tray menu shows
+    // it so).
+    static QString nameOf(VpnStage stage, const AppLocalizations& texts);
 };
 
 // The screen-wide glow behind the home screen for a stage.

@@ -191,6 +191,14 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString freePlanWaitingTitle READ freePlanWaitingTitle CONSTANT)
     Q_PROPERTY(QString freePlanWaitingBody READ freePlanWaitingBody CONSTANT)
 
+    // Tray icon and desktop notifications.
+    Q_PROPERTY(QString trayConnect READ trayConnect CONSTANT)
+    Q_PROPERTY(QString trayDisconnect READ trayDisconnect CONSTANT)
+    Q_PROPERTY(QString trayShowWindow READ trayShowWindow CONSTANT)
+    Q_PROPERTY(QString trayQuit READ trayQuit CONSTANT)
+    Q_PROPERTY(QString keptInTrayTitle READ keptInTrayTitle CONSTANT)
+    Q_PROPERTY(QString keptInTrayBody READ keptInTrayBody CONSTANT)
+
 public:
     // The canonical locale name ("en", "es") whose plural rules and date formats apply.
     const QString& localeName() const { return localeName_; }
@@ -399,6 +407,20 @@ public:
     virtual QString freePlanTimedOut() const = 0;
     virtual QString freePlanWaitingTitle() const = 0;
     virtual QString freePlanWaitingBody() const = 0;
+
+    // Tray icon and desktop notifications. The menu's first line is the stage's name of the
+    // status pill; a notification's title is the stage's name or the update card's title.
+    virtual QString trayConnect() const = 0;
+    virtual QString trayDisconnect() const = 0;
+    virtual QString trayShowWindow() const = 0;
+    virtual QString trayQuit() const = 0;
+    // `status` is the stage's name.
+    Q_INVOKABLE virtual QString trayToolTip(const QString& status) const = 0;
+    // The window was closed while the tunnel is up: the app goes on in the tray.
+    virtual QString keptInTrayTitle() const = 0;
+    virtual QString keptInTrayBody() const = 0;
+    // The tunnel became connected; `address` is the exit IP.
+    Q_INVOKABLE virtual QString connectedNotice(const QString& address) const = 0;
 
     // A counted text by this language's plural rules: `one` for the singular, `other` for
     // every other count, `zero` for 0 where the screen has a text of its own. "%1" in a

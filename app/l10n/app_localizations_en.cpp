@@ -690,3 +690,37 @@ QString AppLocalizationsEn::freePlanWaitingBody() const {
     return QStringLiteral(
         "Tap Start in the Telegram chat. This screen updates by itself once the bot confirms.");
 }
+
+// Tray icon and desktop notifications.
+
+QString AppLocalizationsEn::trayConnect() const {
+    return QStringLiteral("Connect");
+}
+
+QString AppLocalizationsEn::trayDisconnect() const {
+    return QStringLiteral("Disconnect");
+}
+
+QString AppLocalizationsEn::trayShowWindow() const {
+    return QStringLiteral("Show window");
+}
+
+QString AppLocalizationsEn::trayQuit() const {
+    return QStringLiteral("Quit");
+}
+
+QString AppLocalizationsEn::trayToolTip(const QString& status) const {
+    return QStringLiteral("Zemora VPN: ") + status;
+}
+
+QString AppLocalizationsEn::keptInTrayTitle() const {
+    return QStringLiteral("Zemora VPN is still running");
+}
+
+QString AppLocalizationsEn::keptInTrayBody() const {
+    return QStringLiteral("The tunnel stays up. Open the window or quit from the tray icon.");
+}
+
+QString AppLocalizationsEn::connectedNotice(const QString& address) const {
+    return QStringLiteral("Your exit IP is ") + address + QStringLiteral(".");
+}

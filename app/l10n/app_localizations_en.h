@@ -195,4 +195,14 @@ public:
     QString freePlanTimedOut() const override;
     QString freePlanWaitingTitle() const override;
     QString freePlanWaitingBody() const override;
+
+    // Tray icon and desktop notifications.
+    QString trayConnect() const override;
+    QString trayDisconnect() const override;
+    QString trayShowWindow() const override;
+    QString trayQuit() const override;
+    QString trayToolTip(const QString& status) const override;
+    QString keptInTrayTitle() const override;
+    QString keptInTrayBody() const override;
+    QString connectedNotice(const QString& address) const override;
 };

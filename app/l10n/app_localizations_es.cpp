@@ -699,3 +699,38 @@ QString AppLocalizationsEs::freePlanWaitingBody() const {
         "Toca Iniciar en el chat de Telegram. Cuando el bot confirme, esta pantalla se actualiza "
         "sola.");
 }
+
+// Tray icon and desktop notifications.
+
+QString AppLocalizationsEs::trayConnect() const {
+    return QStringLiteral("Conectar");
+}
+
+QString AppLocalizationsEs::trayDisconnect() const {
+    return QStringLiteral("Desconectar");
+}
+
+QString AppLocalizationsEs::trayShowWindow() const {
+    return QStringLiteral("Mostrar ventana");
+}
+
+QString AppLocalizationsEs::trayQuit() const {
+    return QStringLiteral("Salir");
+}
+
+QString AppLocalizationsEs::trayToolTip(const QString& status) const {
+    return QStringLiteral("Zemora VPN: ") + status;
+}
+
+QString AppLocalizationsEs::keptInTrayTitle() const {
+    return QStringLiteral("Zemora VPN sigue en marcha");
+}
+
+QString AppLocalizationsEs::keptInTrayBody() const {
+    return QStringLiteral(
+        "El túnel sigue activo. Abre la ventana o sal desde el icono de la bandeja.");
+}
+
+QString AppLocalizationsEs::connectedNotice(const QString& address) const {
+    return QStringLiteral("Tu IP de salida es ") + address + QStringLiteral(".");
+}

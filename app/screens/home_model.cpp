@@ -2,6 +2,7 @@
 
 #include "core/theme.h"
 #include "l10n/app_localizations.h"
+#include "screens/connect_tap.h"
 #include "state/session_notifier.h"
 #include "state/vpn_notifier.h"
 
@@ -72,21 +73,8 @@ QColor HomeModel::pillColor() const {
 }
 
 void HomeModel::tapConnect() {
-    if (!vpn_) {
-        return;
-    }
-    switch (ConnectViewContent::tapIn(stage_)) {
-        case ConnectViewContent::Tap::ignore:
-            break;
-        case ConnectViewContent::Tap::disconnect:
-            vpn_->disconnectInBackground();
-            break;
-        case ConnectViewContent::Tap::connect:
-            if (session_) {
-                session_->refreshInBackground();
-            }
-            vpn_->connectInBackground();
-            break;
+    if (vpn_) {
+        ConnectTap::run(stage_, *vpn_, session_);
     }
 }
 

@@ -82,6 +82,18 @@ private slots:
         QTest::newRow("es time left")
             << es << QStringLiteral("updateTimeLeft") << QVariant(QStringLiteral("2 min"))
             << QStringLiteral("Faltan 2 min");
+        QTest::newRow("en tray tool tip")
+            << en << QStringLiteral("trayToolTip") << QVariant(QStringLiteral("Connected"))
+            << QStringLiteral("Zemora VPN: Connected");
+        QTest::newRow("es tray tool tip")
+            << es << QStringLiteral("trayToolTip") << QVariant(QStringLiteral("Conectado"))
+            << QStringLiteral("Zemora VPN: Conectado");
+        QTest::newRow("en connected notice")
+            << en << QStringLiteral("connectedNotice") << QVariant(QStringLiteral("203.0.113.7"))
+            << QStringLiteral("Your exit IP is 203.0.113.7.");
+        QTest::newRow("es connected notice")
+            << es << QStringLiteral("connectedNotice") << QVariant(QStringLiteral("203.0.113.7"))
+            << QStringLiteral("Tu IP de salida es 203.0.113.7.");
     }
 
     // Called by name, the way QML calls them.

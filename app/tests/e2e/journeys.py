@@ -304,7 +304,10 @@ class Journeys(unittest.TestCase):
         tab_to("push button", "Redeem code")
         keys.press("space")
         tree.wait_text("Redeem prepaid code")
-        # The sheet gives its field the focus; Escape closes it, Space opens it again.
+        # The sheet gives its field the focus; Escape closes it, Space opens it again. Escape
+        # goes to whatever holds the focus, so it waits for the field to have it.
+        tree.wait_for(lambda _: tree.focused() and tree.focused().role == "text",
+                      "the code field focused")
         keys.press("Escape")
         tree.absent("text", "XXXX-XXXX-XXXX-XXXX")
         tab_to("push button", "Redeem code")
