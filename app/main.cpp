@@ -25,6 +25,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Zemora VPN"));
     QApplication::setOrganizationName(QStringLiteral("Zemora"));
     QApplication::setApplicationVersion(appInfoOfThisBuild().versionName);
+    // Lets the desktop match the window to the installed zemora.desktop entry (its icon and
+    // name in the task switcher; Wayland goes by this alone).
+    QGuiApplication::setDesktopFileName(QStringLiteral("zemora"));
 
     // Two copies must never drive one tunnel service: a later start brings the running
     // copy's window to the front and ends.

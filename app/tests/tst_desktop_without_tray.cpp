@@ -39,6 +39,10 @@ private slots:
         QVERIFY(app->reportConnected(QStringLiteral("203.0.113.7")));
         QTRY_COMPARE(suite_->notices(),
                      QStringList{QStringLiteral("Connected | Your exit IP is 203.0.113.7.")});
+        // Shown under the installed entry's mark.
+        const auto shown = suite_->services().notifications().constFirst();
+        QCOMPARE(shown.icon, QStringLiteral("zemora"));
+        QCOMPARE(shown.desktopEntry, QStringLiteral("zemora"));
 
         app->host.window()->close();
         QCOMPARE(app->quits, 1);

@@ -25,12 +25,11 @@ public slots:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon,
                 const QString& summary, const QString& body, const QStringList& actions,
                 const QVariantMap& hints, int expireTimeout) {
-        Q_UNUSED(appIcon);
         Q_UNUSED(actions);
-        Q_UNUSED(hints);
         Q_UNUSED(expireTimeout);
         const QMutexLocker lock(&record_->mutex);
-        record_->notifications.append({appName, summary, body});
+        record_->notifications.append({appName, summary, body, appIcon,
+                                       hints.value(QStringLiteral("desktop-entry")).toString()});
         return replacesId != 0 ? replacesId : uint(record_->notifications.size());
     }
     QStringList GetCapabilities() { return {QStringLiteral("body")}; }

@@ -22,6 +22,9 @@ public:
         QString appName;
         QString title;
         QString body;
+        // The icon and the "desktop-entry" hint: what a desktop finds the app's mark by.
+        QString icon;
+        QString desktopEntry;
     };
 
     explicit DesktopServicesStandIn(bool withTray);
