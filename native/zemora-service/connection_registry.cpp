@@ -14,8 +14,24 @@ struct ConnectionRegistry::Shared {
     std::list<Entry> entries;
     std::size_t held = 0;     // entries not cancelled
     std::size_t leaving = 0;  // cancelled entries whose Place still exists
-    std::uint64_t nextWaitTurn = 0;
+    std::uint64_t nextTurn = 0;
 };
+
+namespace {
+
+// The connection that began `doing` first, or none.
+template <typename Entry>
+Entry* firstDoing(std::list<Entry>& entries, typename Entry::Doing doing) {
+    Entry* first = nullptr;
+    for (auto& entry : entries) {
+        if (entry.doing == doing && (first == nullptr || entry.turn < first->turn)) {
+            first = &entry;
+        }
+    }
+    return first;
+}
+
+}  // namespace
 
 ConnectionRegistry::ConnectionRegistry(std::size_t places)
     : shared_(std::make_shared<Shared>(places)) {}
@@ -27,26 +43,23 @@ ConnectionRegistry::Admission ConnectionRegistry::admit(
         const std::lock_guard lock(shared_->mutex);
         auto& shared = *shared_;
         if (shared.held >= shared.places) {
-            Entry* longest = nullptr;
-            for (auto& entry : shared.entries) {
-                if (entry.doing == Entry::Doing::Waiting &&
-                    (longest == nullptr || entry.waitTurn < longest->waitTurn)) {
-                    longest = &entry;
-                }
+            Entry* evicted = firstDoing(shared.entries, Entry::Doing::Waiting);
+            if (evicted == nullptr) {
+                evicted = firstDoing(shared.entries, Entry::Doing::Replying);
             }
-            if (longest == nullptr || shared.leaving >= shared.places) {
+            if (evicted == nullptr || shared.leaving >= shared.places) {
                 return admission;  // refused: the connection closes with this call, unlocked
             }
-            longest->doing = Entry::Doing::Cancelled;
+            evicted->doing = Entry::Doing::Cancelled;
             // Under the lock, so its Place cannot be leaving: the connection still exists.
-            longest->connection->cancel();
+            evicted->connection->cancel();
             --shared.held;
             ++shared.leaving;
             admission.evicted = true;
         }
         shared.entries.push_back(Entry{.connection = connection.get(),
                                        .doing = Entry::Doing::Waiting,
-                                       .waitTurn = shared.nextWaitTurn++});
+                                       .turn = shared.nextTurn++});
         ++shared.held;
         admission.place.emplace(
             Place(shared_, std::prev(shared.entries.end()), std::move(connection)));
@@ -94,9 +107,9 @@ void ConnectionRegistry::Place::leave() {
 
 void ConnectionRegistry::Place::waitingForLine() {
     const std::lock_guard lock(shared_->mutex);
-    if (entry_->doing == Entry::Doing::Answering) {
+    if (entry_->doing == Entry::Doing::Answering || entry_->doing == Entry::Doing::Replying) {
         entry_->doing = Entry::Doing::Waiting;
-        entry_->waitTurn = shared_->nextWaitTurn++;
+        entry_->turn = shared_->nextTurn++;
     }
 }
 
@@ -107,6 +120,14 @@ bool ConnectionRegistry::Place::answering() {
     }
     entry_->doing = Entry::Doing::Answering;
     return true;
+}
+
+void ConnectionRegistry::Place::replying() {
+    const std::lock_guard lock(shared_->mutex);
+    if (entry_->doing == Entry::Doing::Answering) {
+        entry_->doing = Entry::Doing::Replying;
+        entry_->turn = shared_->nextTurn++;
+    }
 }
 
 }  // namespace zemora

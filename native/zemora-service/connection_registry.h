@@ -11,12 +11,18 @@
 namespace zemora {
 
 // The places of the connections served at once, and what each connection is doing: waiting
-// for (the rest of) a request line, or being answered. A client that arrives while every
-// place is taken gets the place of the connection that has waited longest for its line,
-// which is cancelled (its own thread then sees its read fail and closes it); connections
-// being answered keep their places, and when all of them are being answered the newcomer is
-// refused. The app sends its line as soon as it connects, so clients that connect and stay
-// silent, however many, cannot keep it out.
+// for (the rest of) a request line, being answered, or having its reply written. A client
+// that arrives while every place is taken gets the place of the connection that has waited
+// longest for its line, which is cancelled (its own thread then sees its read fail and
+// closes it). The app sends its line as soon as it connects, so clients that connect and
+// stay silent, however many, cannot keep it out.
+//
+// When no connection waits for a line, the one whose reply has been on its way longest is
+// cancelled instead: a reply is written only as fast as the client reads it, and a client
+// that sends requests and never reads the replies would otherwise hold its place for ever.
+// The app reads each reply as it comes, so its own are written in an instant and are the
+// newest. Connections whose request is being worked on (between a complete line and its
+// reply) keep their places; when all of them are, the newcomer is refused.
 //
 // A connection waits from its admission until its first line is complete, and again from
 // the first read after each answer until the next line is complete; a line already received
@@ -31,12 +37,12 @@ namespace zemora {
 class ConnectionRegistry {
     struct Shared;
     struct Entry {
-        enum class Doing { Waiting, Answering, Cancelled };
+        enum class Doing { Waiting, Answering, Replying, Cancelled };
 
         platform::PipeConnection* connection;
         Doing doing = Doing::Waiting;
-        // Orders the waits: the lowest began first.
-        std::uint64_t waitTurn = 0;
+        // Orders the beginnings of the waits and of the replies: the lowest began first.
+        std::uint64_t turn = 0;
     };
 
 public:
@@ -57,6 +63,10 @@ public:
         // it waits again. False when it was cancelled before, and the line must be dropped
         // unanswered (the newcomer has its place).
         bool answering();
+        // Its reply is about to be written: if no connection waits for a line when a newcomer
+        // needs a place, the connection whose reply began first is cancelled, which makes a
+        // write blocked on a client that does not read fail.
+        void replying();
 
     private:
         friend class ConnectionRegistry;

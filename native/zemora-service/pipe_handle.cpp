@@ -69,11 +69,12 @@ void serveLines(platform::PipeConnection& conn, ConnectionRegistry::Place* place
             return;
         }
         const auto request = decodeRequest(*line);
-        if (!request) {
-            (void)conn.writeAll(malformedReply());
-            continue;
+        const std::string reply =
+            request ? respond(*request, tunnel, logf).encode() : malformedReply();
+        if (place != nullptr) {
+            place->replying();
         }
-        if (!conn.writeAll(respond(*request, tunnel, logf).encode())) {
+        if (!conn.writeAll(reply) && request) {
             return;
         }
     }

@@ -254,5 +254,35 @@ TEST_F(DebugHostTest, IdleClientsBeyondThePlacesKeepNeitherTheAppOutNorAnAnswerC
     EXPECT_EQ(hostLogLine(), "tunnel stopped") << "the crowding is logged once";
 }
 
+TEST_F(DebugHostTest, ClientsThatNeverReadTheirRepliesCannotKeepTheAppOut) {
+    startHost();
+    // Every status reply is larger than the channel's buffers (see above): a client that does
+    // not read holds its connection's thread in the middle of a reply.
+    const std::string bigLine(8000, 'x');
+    startTunnel(R"({"fake":{"lines":40,"line":")" + bigLine + R"("}})");
+    EXPECT_EQ(hostLogLine(), "tunnel started");
+    const auto logIsFull = [&](const nlohmann::json& reply) {
+        return reply.contains("log") && reply["log"].size() == 40 && reply["log"].back() == bigLine;
+    };
+    ASSERT_TRUE(logIsFull(statusWhen(logIsFull))) << "the tunnel's lines did not reach the log";
+
+    // As many clients as there are places, each with more requests sent than it will ever
+    // read replies to: none of them waits for a line any more.
+    std::string requests;
+    for (int i = 0; i < 32; ++i) {
+        requests += "{\"op\":\"status\"}\n";
+    }
+    std::vector<PipeClient> stuck;
+    for (int i = 0; i < kPlaces; ++i) {
+        stuck.push_back(connect());
+        ASSERT_TRUE(stuck.back().send(requests));
+    }
+
+    EXPECT_TRUE(isRunningStatus(ask(R"({"op":"status"})"))) << "the app was kept out";
+    EXPECT_EQ(ask(R"({"op":"stop"})"), kIdle);
+    EXPECT_EQ(hostLogLine(), "accept: too many clients, closing the longest idle ones");
+    EXPECT_EQ(hostLogLine(), "tunnel stopped") << "the crowding is logged once";
+}
+
 }  // namespace
 }  // namespace zemora::test

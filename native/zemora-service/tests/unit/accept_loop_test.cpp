@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -168,9 +169,24 @@ private:
     std::jthread server_;
 };
 
-TEST_F(CrowdedAcceptLoopTest, ClosesNewcomersWhileEveryoneIsBeingAnsweredAndLogsOncePerSpell) {
-    const auto first = pushBeingAnswered();
-    const auto second = pushBeingAnswered();
+TEST_F(CrowdedAcceptLoopTest, ClosesNewcomersWhileEveryRequestIsWorkedOnAndLogsOncePerSpell) {
+    // Start requests whose tunnel program is slow to start: one waits for the program, the
+    // other for the tunnel; both are being worked on.
+    const auto pushTwoStarts = [&] {
+        system.spawner.holdSpawns();
+        std::vector<std::shared_ptr<test::BytePipe>> starts{pushPipe(), pushPipe()};
+        for (const auto& start : starts) {
+            start->write("{\"op\":\"start\",\"config\":{}}\n");
+        }
+        EXPECT_TRUE(test::eventually([&] { return system.spawner.spawnsWaiting() == 1; }));
+        return starts;
+    };
+    const auto refusals = [&] {
+        const auto lines = log.lines();
+        return std::count(lines.begin(), lines.end(), kRefusal);
+    };
+
+    const auto starts = pushTwoStarts();
     std::vector<std::shared_ptr<test::ConnectionRecord>> excess;
     for (int i = 0; i < 3; ++i) {
         excess.push_back(pushClient("{\"op\":\"status\"}\n"));
@@ -179,21 +195,45 @@ TEST_F(CrowdedAcceptLoopTest, ClosesNewcomersWhileEveryoneIsBeingAnsweredAndLogs
         ASSERT_TRUE(test::eventually([&] { return closedUnanswered(*record); }));
     }
     EXPECT_EQ(log.lines(), std::vector<std::string>{kRefusal});
-    EXPECT_FALSE(first->cancelled() || second->cancelled()) << "an answer was cut";
 
-    // The answer goes out whole; once that client has gone, its place is free and the next
-    // client is served, which ends the spell.
-    first->close();
-    first->releaseReplies();
-    ASSERT_TRUE(test::eventually([&] { return first->readerClosed(); }));
-    EXPECT_EQ(first->replies(), "{\"ok\":true,\"running\":false}\n");
+    // Both are answered, none was cut; once their clients have gone, a client finds a free
+    // place and is served, which ends the spell.
+    system.spawner.releaseSpawns();
+    for (const auto& start : starts) {
+        ASSERT_TRUE(test::eventually([&] { return !start->replies().empty(); }));
+        EXPECT_FALSE(start->cancelled()) << "a request was cut";
+        EXPECT_EQ(start->replies(), "{\"ok\":true,\"running\":false}\n");
+        start->close();
+        ASSERT_TRUE(test::eventually([&] { return start->readerClosed(); }));
+    }
     const auto talker = pushClient("{\"op\":\"status\"}\n");
-    ASSERT_TRUE(test::eventually([&] { return answeredWithIdle(*talker); }));
+    ASSERT_TRUE(test::eventually([&] {
+        std::lock_guard lock(talker->mutex);
+        return talker->closed && !talker->written.empty();
+    }));
+    EXPECT_EQ(refusals(), 1);
 
-    pushBeingAnswered();
+    // The next crowding is a new spell, logged again.
+    const auto moreStarts = pushTwoStarts();
     const auto late = pushClient("{\"op\":\"status\"}\n");
     ASSERT_TRUE(test::eventually([&] { return closedUnanswered(*late); }));
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{kRefusal, kRefusal}));
+    EXPECT_EQ(refusals(), 2);
+    // Answered before the test ends: the threads serving them log into this test's log.
+    system.spawner.releaseSpawns();
+    for (const auto& start : moreStarts) {
+        ASSERT_TRUE(test::eventually([&] { return !start->replies().empty(); }));
+    }
+}
+
+TEST_F(CrowdedAcceptLoopTest, AReplyThatTheClientDoesNotReadIsCutWhenNobodyElseCanMakeRoom) {
+    const auto first = pushBeingAnswered();
+    const auto second = pushBeingAnswered();
+    const auto talker = pushClient("{\"op\":\"status\"}\n");
+    ASSERT_TRUE(test::eventually([&] { return answeredWithIdle(*talker); }))
+        << "clients that do not read their replies kept a newcomer out";
+    EXPECT_TRUE(first->cancelled()) << "the reply that began first makes room";
+    EXPECT_FALSE(second->cancelled());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{kEviction});
 }
 
 // How the clients that hold every place are idle.

@@ -18,6 +18,7 @@ namespace {
 enum class Act {
     Connect,       // a client arrives and is admitted (or not)
     CompleteLine,  // its request line is complete: it is answered from now on
+    Reply,         // its reply is being written (and the client may not be reading it)
     Read,          // it reads for a line it does not have whole
     Leave,         // its connection ends, and its place with it
 };
@@ -69,6 +70,9 @@ protected:
                 break;
             case Act::CompleteLine:
                 places_.at(step.who).answering();
+                break;
+            case Act::Reply:
+                places_.at(step.who).replying();
                 break;
             case Act::Read:
                 places_.at(step.who).waitingForLine();
@@ -130,6 +134,46 @@ INSTANTIATE_TEST_SUITE_P(
                    {connectA, connectB, {Act::CompleteLine, "a"}, {Act::CompleteLine, "b"}},
                    Outcome::Refusal,
                    {}},
+        ChoiceCase{"AWaitingConnectionGoesBeforeOneWhoseReplyIsUnderWay",
+                   2,
+                   {connectA, connectB, {Act::CompleteLine, "a"}, {Act::Reply, "a"}},
+                   Outcome::Eviction,
+                   {"b"}},
+        ChoiceCase{"NoneWaitingTheReplyUnderWayLongestMakesRoom",
+                   3,
+                   {connectA,
+                    connectB,
+                    connectC,
+                    {Act::CompleteLine, "a"},
+                    {Act::CompleteLine, "b"},
+                    {Act::CompleteLine, "c"},
+                    {Act::Reply, "b"},
+                    {Act::Reply, "a"}},
+                   Outcome::Eviction,
+                   {"b"}},
+        ChoiceCase{"AReplyBeginsItsTurnWhenItIsWrittenNotWhenTheClientCame",
+                   2,
+                   {connectA,
+                    {Act::CompleteLine, "a"},
+                    {Act::Reply, "a"},
+                    {Act::Read, "a"},
+                    connectB,
+                    {Act::CompleteLine, "b"},
+                    {Act::Reply, "b"},
+                    {Act::CompleteLine, "a"},
+                    {Act::Reply, "a"}},
+                   Outcome::Eviction,
+                   {"b"}},
+        ChoiceCase{"AfterItsReplyAConnectionThatReadsAgainWaitsAnew",
+                   2,
+                   {connectA,
+                    connectB,
+                    {Act::CompleteLine, "b"},
+                    {Act::Reply, "b"},
+                    {Act::Read, "b"},
+                    {Act::CompleteLine, "a"}},
+                   Outcome::Eviction,
+                   {"b"}},
         ChoiceCase{"AfterItsAnswerAConnectionThatReadsAgainCanBeEvicted",
                    1,
                    {connectA, {Act::CompleteLine, "a"}, {Act::Read, "a"}},

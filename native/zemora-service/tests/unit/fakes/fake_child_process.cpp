@@ -49,9 +49,33 @@ void FakeSpawner::failNext(platform::SpawnStep step, std::string text) {
     _failure = platform::SpawnFailure{step, Error{std::move(text)}};
 }
 
+void FakeSpawner::holdSpawns() {
+    std::lock_guard lock(_gateMutex);
+    _gateHeld = true;
+}
+
+void FakeSpawner::releaseSpawns() {
+    {
+        std::lock_guard lock(_gateMutex);
+        _gateHeld = false;
+    }
+    _gateChanged.notify_all();
+}
+
+int FakeSpawner::spawnsWaiting() {
+    std::lock_guard lock(_gateMutex);
+    return _atGate;
+}
+
 SpawnFunction FakeSpawner::function() {
     return [this](const std::filesystem::path& program, const std::vector<std::string>& args)
                -> std::expected<std::unique_ptr<platform::ChildProcess>, platform::SpawnFailure> {
+        {
+            std::unique_lock gate(_gateMutex);
+            ++_atGate;
+            _gateChanged.wait(gate, [&] { return !_gateHeld; });
+            --_atGate;
+        }
         std::lock_guard lock(_mutex);
         _calls.push_back({program, args});
         if (_failure) {

@@ -65,6 +65,11 @@ public:
 
     // The next spawn fails at this step with this text.
     void failNext(platform::SpawnStep step, std::string text);
+    // While held, spawns wait before they start anything, as a start request waits for a
+    // program that is slow to start; spawnsWaiting() counts them.
+    void holdSpawns();
+    void releaseSpawns();
+    int spawnsWaiting();
     SpawnFunction function();
 
     std::vector<Call> calls();
@@ -76,6 +81,10 @@ private:
     std::vector<std::shared_ptr<FakeProgram>> _programs;
     std::optional<platform::SpawnFailure> _failure;
     std::uint32_t _nextPid = 1000;
+    std::mutex _gateMutex;
+    std::condition_variable _gateChanged;
+    bool _gateHeld = false;
+    int _atGate = 0;
 };
 
 }  // namespace zemora::test
