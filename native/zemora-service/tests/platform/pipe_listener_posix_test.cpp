@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "pipe_cancel_cases.h"
 #include "platform/pipe_listener.h"
 #include "support/scratch_dir.h"
 
@@ -294,19 +295,6 @@ TEST_F(PipeListenerTest, ReadWithinGivesUpOnASilentClientAndReadsOneThatSpeaks) 
     ::close(client);
 }
 
-// What the server's thread is doing on the connection when another thread cancels it.
-enum class Blocked { InRead, InReadWithin, InWrite, NotYet };
-
-struct CancelCase {
-    const char* name;
-    Blocked blocked;
-};
-
-// Names the row in test output instead of dumping its bytes.
-void PrintTo(const CancelCase& row, std::ostream* out) {
-    *out << row.name;
-}
-
 class CancelTest : public PipeListenerTest, public ::testing::WithParamInterface<CancelCase> {};
 
 TEST_P(CancelTest, EndsTheCallUnderWayAndFailsEveryLaterOne) {
@@ -317,53 +305,21 @@ TEST_P(CancelTest, EndsTheCallUnderWayAndFailsEveryLaterOne) {
     auto served = listener->accept();
     ASSERT_TRUE(served);
     PipeConnection& connection = **served;
-    // Half a line is waiting: a cancelled read must neither return it nor report an end that
-    // would make it look like a last line.
     ASSERT_EQ(::send(client, "{\"op\":", 6, 0), 6);
     char buffer[64];
     ASSERT_TRUE(connection.read(buffer));
 
-    std::future<bool> underWay;
-    switch (GetParam().blocked) {
-        case Blocked::InRead:
-            underWay = std::async(std::launch::async, [&] { return !!connection.read(buffer); });
-            break;
-        case Blocked::InReadWithin:
-            underWay = std::async(std::launch::async,
-                                  [&] { return !!connection.readWithin(buffer, 10min); });
-            break;
-        case Blocked::InWrite:
-            // The client reads nothing, so this fills the socket's buffers and waits.
-            underWay = std::async(std::launch::async, [&] {
-                return !!connection.writeAll(std::string(16 * 1024 * 1024, 'x'));
-            });
-            break;
-        case Blocked::NotYet:
-            ASSERT_EQ(::send(client, "1}\n", 3, 0), 3);
-            break;
+    if (GetParam().blocked == Blocked::NotYet) {
+        ASSERT_EQ(::send(client, "1}\n", 3, 0), 3);
     }
-    if (underWay.valid()) {
-        ASSERT_EQ(underWay.wait_for(100ms), std::future_status::timeout) << "nothing to wait for";
-    }
-    connection.cancel();
-    if (underWay.valid()) {
-        ASSERT_EQ(underWay.wait_for(10s), std::future_status::ready) << "the call still waits";
-        EXPECT_FALSE(underWay.get());
-    }
-    const auto later = connection.read(buffer);
-    EXPECT_FALSE(later) << "read " << (later ? *later : 0) << " bytes after the cancel";
-    EXPECT_FALSE(connection.readWithin(buffer, 10s));
-    EXPECT_FALSE(connection.writeAll("{}\n"));
-    connection.cancel();  // a second time changes nothing
+    // A socket's buffers hold a few megabytes at most.
+    expectTheCancelEndsEveryCall(
+        connection, startBlockedCall(connection, GetParam().blocked, buffer, 16 * 1024 * 1024),
+        buffer, 10s);
     ::close(client);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, CancelTest,
-                         ::testing::Values(CancelCase{"ReadWaiting", Blocked::InRead},
-                                           CancelCase{"ReadWithinWaiting", Blocked::InReadWithin},
-                                           CancelCase{"WriteWaiting", Blocked::InWrite},
-                                           CancelCase{"BytesWaitingBeforeAnyCall",
-                                                      Blocked::NotYet}),
+INSTANTIATE_TEST_SUITE_P(Calls, CancelTest, ::testing::ValuesIn(kCancelCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // Sets the soft limit of open files for the test's span and restores the old limits after.

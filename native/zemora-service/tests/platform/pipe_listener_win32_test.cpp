@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "acl_entries_win32.h"
+#include "pipe_cancel_cases.h"
 #include "platform/pipe_listener.h"
 #include "platform/security.h"
 
@@ -418,72 +419,26 @@ TEST_F(PipeListenerTest, ALargeWriteArrivesWhole) {
     EXPECT_TRUE(writer.get());
 }
 
-// What the server's thread is doing on the connection when another thread cancels it.
-enum class Blocked { InRead, InReadWithin, InWrite, NotYet };
-
-struct CancelCase {
-    const char* name;
-    Blocked blocked;
-};
-
-// Names the row in test output instead of dumping its bytes.
-void PrintTo(const CancelCase& row, std::ostream* out) {
-    *out << row.name;
-}
-
 class PipeCancelTest : public PipeListenerTest, public ::testing::WithParamInterface<CancelCase> {};
 
 TEST_P(PipeCancelTest, EndsTheCallUnderWayAndFailsEveryLaterOne) {
     ClientHandle client;
     auto connection = acceptClient(client);
     ASSERT_TRUE(connection);
-    // Half a line is waiting: a cancelled read must neither return it nor report an end that
-    // would make it look like a last line.
     ASSERT_TRUE(clientWrite(client, "{\"op\":"));
     EXPECT_EQ(serverRead(*connection), "{\"op\":");
 
+    if (GetParam().blocked == Blocked::NotYet) {
+        ASSERT_TRUE(clientWrite(client, "1}\n"));
+    }
     char buffer[64];
-    std::future<bool> underWay;
-    switch (GetParam().blocked) {
-        case Blocked::InRead:
-            underWay = std::async(std::launch::async, [&] { return !!connection->read(buffer); });
-            break;
-        case Blocked::InReadWithin:
-            underWay = std::async(std::launch::async,
-                                  [&] { return !!connection->readWithin(buffer, 10min); });
-            break;
-        case Blocked::InWrite:
-            // The client reads nothing, so this fills the pipe's buffer and waits.
-            underWay = std::async(std::launch::async, [&] {
-                return !!connection->writeAll(std::string(1024 * 1024, 'x'));
-            });
-            break;
-        case Blocked::NotYet:
-            ASSERT_TRUE(clientWrite(client, "1}\n"));
-            break;
-    }
-    if (underWay.valid()) {
-        ASSERT_EQ(underWay.wait_for(100ms), std::future_status::timeout) << "nothing to wait for";
-    }
-    connection->cancel();
-    if (underWay.valid()) {
-        ASSERT_EQ(underWay.wait_for(kPatience), std::future_status::ready)
-            << "the call still waits";
-        EXPECT_FALSE(underWay.get());
-    }
-    const auto later = connection->read(buffer);
-    EXPECT_FALSE(later) << "read " << (later ? *later : 0) << " bytes after the cancel";
-    EXPECT_FALSE(connection->readWithin(buffer, 10s));
-    EXPECT_FALSE(connection->writeAll("{}\n"));
-    connection->cancel();  // a second time changes nothing
+    // The pipe's buffer holds far less than a megabyte.
+    expectTheCancelEndsEveryCall(
+        *connection, startBlockedCall(*connection, GetParam().blocked, buffer, 1024 * 1024), buffer,
+        kPatience);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, PipeCancelTest,
-                         ::testing::Values(CancelCase{"ReadWaiting", Blocked::InRead},
-                                           CancelCase{"ReadWithinWaiting", Blocked::InReadWithin},
-                                           CancelCase{"WriteWaiting", Blocked::InWrite},
-                                           CancelCase{"BytesWaitingBeforeAnyCall",
-                                                      Blocked::NotYet}),
+INSTANTIATE_TEST_SUITE_P(Calls, PipeCancelTest, ::testing::ValuesIn(kCancelCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PipeListenerTest, AClientThatLeftBeforeAcceptDoesNotFailIt) {
