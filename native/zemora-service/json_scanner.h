@@ -25,6 +25,17 @@ constexpr std::array<std::uint8_t, 256> stringKinds() {
 }
 inline constexpr std::array<std::uint8_t, 256> kInString = stringKinds();
 
+// Whether any of the eight bytes in word is other than Plain: a control character, a quote, a
+// backslash or a byte of a non-ASCII character. Exact as a yes or no, whatever the byte order.
+inline bool anyNotPlain(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    const auto anyZero = [](std::uint64_t v) { return (v - kOnes) & ~v; };
+    const std::uint64_t below20 = word - 0x20 * kOnes;
+    return ((word | below20 | anyZero(word ^ ('"' * kOnes)) | anyZero(word ^ ('\\' * kOnes))) &
+            kHighBits) != 0;
+}
+
 }  // namespace json_bytes
 
 // How a scan of a JSON text ended.
@@ -93,7 +104,16 @@ private:
 inline bool JsonScanner::readString() {
     const char* p = at_ + 1;
     const char* const contentBegin = p;
-    // Most strings are short plain ASCII: find their end with a table lookup per byte.
+    // Most strings are plain ASCII: skip eight such bytes at a time, then find the end with a
+    // table lookup per byte.
+    while (end_ - p >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, sizeof word);
+        if (json_bytes::anyNotPlain(word)) {
+            break;
+        }
+        p += 8;
+    }
     while (p < end_) {
         const std::uint8_t kind = json_bytes::kInString[static_cast<unsigned char>(*p)];
         if (kind == json_bytes::Plain) {

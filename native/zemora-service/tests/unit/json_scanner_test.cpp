@@ -271,6 +271,32 @@ TEST(JsonScanner, UnescapedStringsAreTheLibrarysStrings) {
     }
 }
 
+TEST(JsonScanner, EveryKindOfByteIsSeenAtEveryPlaceInAString) {
+    // Strings are skipped through eight bytes at a time: a byte that matters must be found in
+    // any of the eight places, and in a tail shorter than eight.
+    for (const std::string special : {"\\n", "\\u00e9", "\x01", "\x1f", "\xc3\xa9", "\x80",
+                                      "\xe2\x82", "\"", "\\", "\x7f", " "}) {
+        for (std::size_t before = 0; before < 20; ++before) {
+            for (std::size_t after = 0; after < 10; ++after) {
+                const std::string text =
+                    "[\"" + std::string(before, 'a') + special + std::string(after, 'b') + "\"]";
+                ASSERT_EQ(scannerAccepts(text), nlohmann::json::accept(text)) << text;
+                if (nlohmann::json::accept(text)) {
+                    struct Strings : AnyValue {
+                        std::string seen;
+                        bool string(std::string_view value) {
+                            seen = value;
+                            return true;
+                        }
+                    } strings;
+                    JsonScanner(text).scan(strings);
+                    EXPECT_EQ(strings.seen, nlohmann::json::parse(text)[0].get<std::string>());
+                }
+            }
+        }
+    }
+}
+
 TEST(JsonScanner, TokensAreTheExactBytes) {
     const std::string text = R"( { "k\n" : [ -1.5e3 , "a\"b" , true , null ] } )";
     struct Tokens {
