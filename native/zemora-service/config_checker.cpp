@@ -35,7 +35,7 @@ bool contains(const std::array<std::string_view, N>& list, std::string_view valu
 
 }  // namespace
 
-bool ConfigChecker::string(std::string_view value) {
+bool ConfigChecker::checkedString(std::string_view value) {
     if (frames_.empty()) {
         return !refusal_;
     }

@@ -32,7 +32,16 @@ public:
     bool null() { return scalar(); }
     bool boolean(bool) { return scalar(); }
     bool number(std::string_view) { return scalar(); }
-    bool string(std::string_view value);
+    bool string(std::string_view value) {
+        // Most strings of a large configuration are elements of lists that name no files (a
+        // rule's domains): counted without the checks' call.
+        if (!frames_.empty() && !refusal_ && frames_.back().array &&
+            frames_.back().role != Role::PathList) {
+            ++frames_.back().index;
+            return true;
+        }
+        return checkedString(value);
+    }
     bool key(std::string_view name);
     bool startObject() { return open(false); }
     bool startArray() { return open(true); }
@@ -88,6 +97,7 @@ private:
         std::string secret;
     };
 
+    bool checkedString(std::string_view value);
     bool scalar();
     // The key path of the innermost open frame's member (index: an array's element), and of
     // the frame at `depth` itself; both walk the open frames, for a refusal only.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,15 +26,18 @@ constexpr std::array<std::uint8_t, 256> stringKinds() {
 }
 inline constexpr std::array<std::uint8_t, 256> kInString = stringKinds();
 
-// Whether any of the eight bytes in word is other than Plain: a control character, a quote, a
-// backslash or a byte of a non-ASCII character. Exact as a yes or no, whatever the byte order.
-inline bool anyNotPlain(std::uint64_t word) {
+// The high bit of each of the eight bytes of word that is other than Plain (a control
+// character, a quote, a backslash or a byte of a non-ASCII character) is set, and of no byte
+// before the first such one: nonzero exactly when there is one, and in memory order the lowest
+// bit set marks the first. Bytes after the first may be marked wrongly (a borrow carries on).
+inline std::uint64_t notPlainBytes(std::uint64_t word) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighBits = 0x8080808080808080;
-    const auto anyZero = [](std::uint64_t v) { return (v - kOnes) & ~v; };
+    const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v; };
+    // Below 0x20 as long as no byte before it is 0x80 or more, which is marked itself.
     const std::uint64_t below20 = word - 0x20 * kOnes;
-    return ((word | below20 | anyZero(word ^ ('"' * kOnes)) | anyZero(word ^ ('\\' * kOnes))) &
-            kHighBits) != 0;
+    return (word | below20 | zeroBytes(word ^ ('"' * kOnes)) | zeroBytes(word ^ ('\\' * kOnes))) &
+           kHighBits;
 }
 
 }  // namespace json_bytes
@@ -104,34 +108,37 @@ private:
 inline bool JsonScanner::readString() {
     const char* p = at_ + 1;
     const char* const contentBegin = p;
-    // Most strings are plain ASCII: skip eight such bytes at a time, then find the end with a
-    // table lookup per byte.
+    // Most strings are plain ASCII: skip eight such bytes at a time, and on a little-endian
+    // machine go straight to the first byte that is not; then one byte at a time.
     while (end_ - p >= 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, p, sizeof word);
-        if (json_bytes::anyNotPlain(word)) {
+        const std::uint64_t notPlain = json_bytes::notPlainBytes(word);
+        if (notPlain != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                p += std::countr_zero(notPlain) / 8;
+            }
             break;
         }
         p += 8;
     }
-    while (p < end_) {
-        const std::uint8_t kind = json_bytes::kInString[static_cast<unsigned char>(*p)];
-        if (kind == json_bytes::Plain) {
-            ++p;
-            continue;
-        }
-        if (kind == json_bytes::Quote) {
-            value_ = {contentBegin, static_cast<std::size_t>(p - contentBegin)};
-            tokenBegin_ = at_;
-            at_ = tokenEnd_ = p + 1;
-            return true;
-        }
-        if (kind == json_bytes::Control) {
-            return false;
-        }
-        return readStringSlow(contentBegin, p);
+    while (p < end_ && json_bytes::kInString[static_cast<unsigned char>(*p)] == json_bytes::Plain) {
+        ++p;
     }
-    return false;
+    if (p == end_) {
+        return false;  // no closing quote
+    }
+    const std::uint8_t kind = json_bytes::kInString[static_cast<unsigned char>(*p)];
+    if (kind == json_bytes::Quote) {
+        value_ = {contentBegin, static_cast<std::size_t>(p - contentBegin)};
+        tokenBegin_ = at_;
+        at_ = tokenEnd_ = p + 1;
+        return true;
+    }
+    if (kind == json_bytes::Control) {
+        return false;
+    }
+    return readStringSlow(contentBegin, p);
 }
 
 template <typename Handler>
