@@ -194,7 +194,7 @@ bool JsonScanner::readStringSlow(const char* contentBegin, const char* from) {
     while (p < end_) {
         switch (json_bytes::kInString[static_cast<unsigned char>(*p)]) {
             case json_bytes::Plain:
-                ++p;
+                p = skipPlain(p);
                 break;
             case json_bytes::Quote: {
                 const std::string_view content(contentBegin,

@@ -86,6 +86,8 @@ private:
     // The byte at the current place, or NUL at the end (which ends the text in either case).
     char current() const { return at_ < end_ ? *at_ : '\0'; }
 
+    // The first byte from p on that is not plain ASCII inside a string, or the end.
+    const char* skipPlain(const char* p) const;
     // Reads the string that starts at the quote here; false if it is malformed. On success
     // value_ holds its text.
     bool readString();
@@ -105,18 +107,16 @@ private:
     std::string open_;
 };
 
-inline bool JsonScanner::readString() {
-    const char* p = at_ + 1;
-    const char* const contentBegin = p;
-    // Most strings are plain ASCII: skip eight such bytes at a time, and on a little-endian
-    // machine go straight to the first byte that is not; then one byte at a time.
+inline const char* JsonScanner::skipPlain(const char* p) const {
+    // Most strings are plain ASCII: eight bytes at a time in a word (on a little-endian machine
+    // the word also tells where the first byte that is not plain lies), then byte by byte.
     while (end_ - p >= 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, p, sizeof word);
         const std::uint64_t notPlain = json_bytes::notPlainBytes(word);
         if (notPlain != 0) {
             if constexpr (std::endian::native == std::endian::little) {
-                p += std::countr_zero(notPlain) / 8;
+                return p + std::countr_zero(notPlain) / 8;
             }
             break;
         }
@@ -125,6 +125,13 @@ inline bool JsonScanner::readString() {
     while (p < end_ && json_bytes::kInString[static_cast<unsigned char>(*p)] == json_bytes::Plain) {
         ++p;
     }
+    return p;
+}
+
+inline bool JsonScanner::readString() {
+    const char* p = at_ + 1;
+    const char* const contentBegin = p;
+    p = skipPlain(p);
     if (p == end_) {
         return false;  // no closing quote
     }

@@ -272,11 +272,11 @@ TEST(JsonScanner, UnescapedStringsAreTheLibrarysStrings) {
 }
 
 TEST(JsonScanner, EveryKindOfByteIsSeenAtEveryPlaceInAString) {
-    // Strings are skipped through eight bytes at a time: a byte that matters must be found in
-    // any of the eight places, and in a tail shorter than eight.
+    // Plain bytes are skipped eight at a time: a byte that matters must be found in any place
+    // of a word, in a later word, and in a tail shorter than a word.
     for (const std::string special : {"\\n", "\\u00e9", "\x01", "\x1f", "\xc3\xa9", "\x80",
                                       "\xe2\x82", "\"", "\\", "\x7f", " "}) {
-        for (std::size_t before = 0; before < 20; ++before) {
+        for (std::size_t before = 0; before < 40; ++before) {
             for (std::size_t after = 0; after < 10; ++after) {
                 const std::string text =
                     "[\"" + std::string(before, 'a') + special + std::string(after, 'b') + "\"]";
