@@ -64,8 +64,9 @@ enum class JsonScan {
 class JsonScanner {
 public:
     explicit JsonScanner(std::string_view text)
-        : begin_(text.data()), at_(text.data()), end_(text.data() + text.size()) {}
+        : at_(text.data()), end_(text.data() + text.size()) {}
 
+    // Reads the text through, once per scanner.
     template <typename Handler>
     JsonScan scan(Handler& handler);
 
@@ -96,7 +97,6 @@ private:
     bool readNumber();
     bool readLiteral(std::string_view literal);
 
-    const char* begin_;
     const char* at_;
     const char* end_;
     const char* tokenBegin_ = nullptr;
