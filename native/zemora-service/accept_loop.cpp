@@ -8,6 +8,7 @@
 
 #include "connection_registry.h"
 #include "leader_followers.h"
+#include "line_reader.h"
 #include "pipe.h"
 
 namespace zemora {
@@ -25,7 +26,8 @@ public:
           tunnel_(std::move(tunnel)),
           logf_(std::move(logf)),
           lineDeadline_(limits.lineDeadline),
-          registry_(limits.maxConnections) {}
+          registry_(limits.maxConnections),
+          largeBuffers_(std::make_shared<LineBufferPool>(LineReader::kMaxLine)) {}
 
     LeaderFollowers::Job operator()() {
         auto accepted = listener_.accept();
@@ -46,9 +48,9 @@ public:
             refusalLogged_ = evictionLogged_ = false;
         }
         return [place = std::move(*admission.place), tunnel = tunnel_, logf = logf_,
-                deadline = lineDeadline_]() mutable {
+                deadline = lineDeadline_, largeBuffers = largeBuffers_]() mutable {
             try {
-                handle(std::move(place), *tunnel, logf, deadline);
+                handle(std::move(place), *tunnel, logf, deadline, largeBuffers.get());
             } catch (const std::exception&) {
                 // Out of memory for one client's line: that client's connection is lost, the
                 // service goes on.
@@ -70,6 +72,8 @@ private:
     Logf logf_;
     std::chrono::milliseconds lineDeadline_;
     ConnectionRegistry registry_;
+    // Shared with the serving threads, which may outlive this loop.
+    std::shared_ptr<LineBufferPool> largeBuffers_;
     // Whether this spell of a full registry has been logged, per outcome.
     bool refusalLogged_ = false;
     bool evictionLogged_ = false;

@@ -35,7 +35,7 @@ bool contains(const std::array<std::string_view, N>& list, std::string_view valu
 
 }  // namespace
 
-bool ConfigChecker::string(string_t& value) {
+bool ConfigChecker::checkedString(std::string_view value) {
     if (frames_.empty()) {
         return !refusal_;
     }
@@ -44,44 +44,39 @@ bool ConfigChecker::string(string_t& value) {
     return checkString(index, value);
 }
 
-bool ConfigChecker::key(string_t& name) {
-    frames_.back().key = name;
+bool ConfigChecker::key(std::string_view name) {
+    // Assigned, not rebuilt: the key's buffer is reused from member to member.
+    frames_.back().key.assign(name);
     return !refusal_;
 }
 
-bool ConfigChecker::end_array() {
+bool ConfigChecker::endArray() {
     frames_.pop_back();
     return !refusal_;
 }
 
-bool ConfigChecker::end_object() {
-    if (refusal_) {
-        frames_.pop_back();
-        return false;
-    }
-    const Frame& done = frames_.back();
-    switch (done.role) {
-        case Role::Inbound:
+bool ConfigChecker::endObject() {
+    const Role role = frames_.back().role;
+    if (!refusal_ && hasFacts(role)) {
+        const Facts& done = facts_.back();
+        if (role == Role::Inbound) {
             // A tun inbound has no socket of its own; every other kind listens.
             if (done.type != "tun" && !done.listens) {
                 refuse(framePath(frames_.size()) + ".listen", "no loopback listen address");
             }
-            break;
-        case Role::ClashApi:
-            if (!done.controller.empty() && done.secret.empty()) {
-                refuse(framePath(frames_.size()) + ".secret", "control API without a secret");
-            }
-            break;
-        default:
-            break;
+        } else if (!done.controller.empty() && done.secret.empty()) {
+            refuse(framePath(frames_.size()) + ".secret", "control API without a secret");
+        }
+    }
+    if (hasFacts(role)) {
+        facts_.pop_back();
     }
     frames_.pop_back();
     return !refusal_;
 }
 
-bool ConfigChecker::parse_error(std::size_t, const std::string&,
-                                const nlohmann::detail::exception&) {
-    return refuse("", "not JSON");
+void ConfigChecker::notJson() {
+    refuse("", "not JSON");
 }
 
 Result<CheckedConfig> ConfigChecker::verdict(std::string_view bytes) const {
@@ -98,10 +93,9 @@ bool ConfigChecker::scalar() {
     return !refusal_;
 }
 
-void ConfigChecker::appendMember(std::string& path, bool inArray, const std::string& key,
-                                 std::size_t index) {
+void ConfigChecker::appendMember(std::string& path, const Frame& parent, std::size_t index) {
     // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on "[" + std::to_string(…).
-    if (inArray) {
+    if (parent.array) {
         path += '[';
         path += std::to_string(index);
         path += ']';
@@ -110,22 +104,23 @@ void ConfigChecker::appendMember(std::string& path, bool inArray, const std::str
     if (!path.empty()) {
         path += '.';
     }
-    path += key;
+    path += parent.key;
 }
 
 std::string ConfigChecker::framePath(std::size_t depth) const {
     std::string path;
+    // An open frame is its parent's current member: the parent's key, or the element before
+    // the parent's next index (counted when the frame was opened).
     for (std::size_t level = 1; level < depth; ++level) {
-        const Frame& frame = frames_[level];
-        appendMember(path, frames_[level - 1].array, frame.nameInParent, frame.indexInParent);
+        const Frame& parent = frames_[level - 1];
+        appendMember(path, parent, parent.index - (parent.array ? 1 : 0));
     }
     return path;
 }
 
 std::string ConfigChecker::memberPath(std::size_t index) const {
     std::string path = framePath(frames_.size());
-    const Frame& frame = frames_.back();
-    appendMember(path, frame.array, frame.key, index);
+    appendMember(path, frames_.back(), index);
     return path;
 }
 
@@ -178,18 +173,19 @@ ConfigChecker::Role ConfigChecker::childRole(const Frame& parent, bool array) co
 
 bool ConfigChecker::open(bool array) {
     if (frames_.empty()) {
-        frames_.emplace_back(Role::Root, array, "", 0);
+        frames_.emplace_back(Role::Root, array);
         return !refusal_;
     }
-    Frame& parent = frames_.back();
-    Frame child(childRole(parent, array), array, parent.array ? std::string() : parent.key,
-                parent.index);
+    const Role role = childRole(frames_.back(), array);
     advance();
-    frames_.push_back(std::move(child));
+    frames_.emplace_back(role, array);
+    if (hasFacts(role)) {
+        facts_.emplace_back();
+    }
     return !refusal_;
 }
 
-bool ConfigChecker::isPathKey(const Frame& parent, const std::string& key) {
+bool ConfigChecker::isPathKey(const Frame& parent, std::string_view key) {
     if (contains(kPathKeys, key)) {
         return true;
     }
@@ -201,11 +197,11 @@ bool ConfigChecker::isPathKey(const Frame& parent, const std::string& key) {
     return parent.role == Role::Log && key == "output";
 }
 
-bool ConfigChecker::checkString(std::size_t index, const std::string& value) {
+bool ConfigChecker::checkString(std::size_t index, std::string_view value) {
     if (refusal_) {
         return false;
     }
-    Frame& parent = frames_.back();
+    const Frame& parent = frames_.back();
     const auto path = [&] { return memberPath(index); };
     if (parent.role == Role::PathList || (!parent.array && isPathKey(parent, parent.key))) {
         if (!staysInWorkingDirectory(value)) {
@@ -234,12 +230,12 @@ bool ConfigChecker::checkString(std::size_t index, const std::string& value) {
             break;
         case Role::Inbound:
             if (key == "type") {
-                parent.type = value;
+                facts_.back().type.assign(value);
             } else if (key == "listen") {
                 if (!isLoopbackAddress(value)) {
                     return refuse(path(), "listens on an address other than loopback");
                 }
-                parent.listens = true;
+                facts_.back().listens = true;
             }
             break;
         case Role::ClashApi:
@@ -247,9 +243,9 @@ bool ConfigChecker::checkString(std::size_t index, const std::string& value) {
                 if (!value.empty() && !isLoopbackHostPort(value)) {
                     return refuse(path(), "listens on an address other than loopback");
                 }
-                parent.controller = value;
+                facts_.back().controller.assign(value);
             } else if (key == "secret") {
-                parent.secret = value;
+                facts_.back().secret.assign(value);
             }
             break;
         case Role::V2rayApi:

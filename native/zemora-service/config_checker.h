@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,25 +23,32 @@ private:
     std::string_view bytes_;
 };
 
-// The checks of a tunnel configuration as a handler of the JSON library's event stream (SAX),
-// so that they run over the bytes as they are parsed, without building a document: on their
-// own (validateTunnelConfig) or in the same pass that decodes a request line. Fed the events of
+// The checks of a tunnel configuration as a handler of a JsonScanner's events, so that they run
+// over the bytes as they are read, without building a document: on their own
+// (validateTunnelConfig) or in the same pass that decodes a request line. Fed the events of
 // one JSON value; after the first refusal it refuses everything.
-class ConfigChecker final : public nlohmann::json_sax<nlohmann::json> {
+class ConfigChecker {
 public:
-    bool null() override { return scalar(); }
-    bool boolean(bool) override { return scalar(); }
-    bool number_integer(number_integer_t) override { return scalar(); }
-    bool number_unsigned(number_unsigned_t) override { return scalar(); }
-    bool number_float(number_float_t, const string_t&) override { return scalar(); }
-    bool binary(binary_t&) override { return scalar(); }
-    bool string(string_t& value) override;
-    bool key(string_t& name) override;
-    bool start_object(std::size_t) override { return open(false); }
-    bool start_array(std::size_t) override { return open(true); }
-    bool end_object() override;
-    bool end_array() override;
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override;
+    bool null() { return scalar(); }
+    bool boolean(bool) { return scalar(); }
+    bool number(std::string_view) { return scalar(); }
+    bool string(std::string_view value) {
+        // Most strings of a large configuration are elements of lists that name no files (a
+        // rule's domains): counted without the checks' call.
+        if (!frames_.empty() && !refusal_ && frames_.back().array &&
+            frames_.back().role != Role::PathList) {
+            ++frames_.back().index;
+            return true;
+        }
+        return checkedString(value);
+    }
+    bool key(std::string_view name);
+    bool startObject() { return open(false); }
+    bool startArray() { return open(true); }
+    bool endObject();
+    bool endArray();
+    // The text turned out not to be JSON: refused as "not JSON" unless refused already.
+    void notJson();
 
     // "unsafe config: <key path>: <reason>" once a check has failed.
     const std::optional<Error>& refusal() const { return refusal_; }
@@ -68,48 +74,49 @@ private:
         PathList,
     };
 
-    // One open object or array. It keeps only its own name within its parent, not its whole
-    // key path: a path per level would cost the square of the depth, and a line of deeply
-    // nested brackets would keep the service busy for minutes.
+    // One open object or array. It keeps neither its key path nor its own name: a path per
+    // level would cost the square of the depth (a line of deeply nested brackets would keep
+    // the service busy for minutes), and where it sits is its parent's current key or index
+    // for as long as it is open. A frame is kept small for the same lines.
     struct Frame {
-        Frame(Role r, bool isArray, std::string keyInParent, std::size_t indexInItsParent)
-            : role(r),
-              array(isArray),
-              nameInParent(std::move(keyInParent)),
-              indexInParent(indexInItsParent) {}
+        Frame(Role r, bool isArray) : role(r), array(isArray) {}
 
         Role role;
         bool array;
-        // Where it sits in its parent: the key (an object's member) or the index (an array's).
-        std::string nameInParent;
-        std::size_t indexInParent;
         // Objects: the key whose value comes next. Arrays: the index of the next element.
         std::string key;
         std::size_t index = 0;
-        // Facts that decide once the whole object is read, whatever the order of its keys.
+    };
+
+    // Facts of an inbound or of the control API that decide once the whole object is read,
+    // whatever the order of its keys; one per such object that is open.
+    struct Facts {
         std::string type;
         bool listens = false;
         std::string controller;
         std::string secret;
     };
 
+    bool checkedString(std::string_view value);
     bool scalar();
     // The key path of the innermost open frame's member (index: an array's element), and of
     // the frame at `depth` itself; both walk the open frames, for a refusal only.
     std::string memberPath(std::size_t index) const;
     std::string framePath(std::size_t depth) const;
-    static void appendMember(std::string& path, bool inArray, const std::string& key,
-                             std::size_t index);
+    static void appendMember(std::string& path, const Frame& parent, std::size_t index);
     void advance();
     Role childRole(const Frame& parent, bool array) const;
     bool open(bool array);
-    static bool isPathKey(const Frame& parent, const std::string& key);
+    static bool isPathKey(const Frame& parent, std::string_view key);
     // The key path is only put together for a refusal: most strings pass, and a configuration
     // holds hundreds of thousands of them.
-    bool checkString(std::size_t index, const std::string& value);
+    bool checkString(std::size_t index, std::string_view value);
     bool refuse(const std::string& path, const std::string& reason);
 
+    static bool hasFacts(Role role) { return role == Role::Inbound || role == Role::ClashApi; }
+
     std::vector<Frame> frames_;
+    std::vector<Facts> facts_;
     std::optional<Error> refusal_;
 };
 

@@ -1,12 +1,14 @@
 #include "config_validation.h"
 
-#include <nlohmann/json.hpp>
+#include "json_scanner.h"
 
 namespace zemora {
 
 Result<CheckedConfig> checkTunnelConfig(std::string_view config) {
     ConfigChecker checker;
-    nlohmann::json::sax_parse(config, &checker);
+    if (JsonScanner(config).scan(checker) == JsonScan::Malformed) {
+        checker.notJson();
+    }
     return checker.verdict(config);
 }
 

@@ -2,14 +2,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace zemora {
 
-LineReader::LineReader(platform::PipeConnection& connection, std::chrono::milliseconds lineDeadline)
+LineReader::LineReader(platform::PipeConnection& connection, std::chrono::milliseconds lineDeadline,
+                       LineBufferPool* largeBuffers)
     : _connection(connection),
       lineDeadline_(lineDeadline),
+      largeBuffers_(largeBuffers != nullptr && largeBuffers->bufferSize() == kMaxLine ? largeBuffers
+                                                                                      : nullptr),
       _buffer(std::make_unique_for_overwrite<char[]>(kInitialBuffer)),
       _capacity(kInitialBuffer) {}
+
+LineReader::~LineReader() {
+    if (largeBuffers_ != nullptr && _capacity == kMaxLine) {
+        largeBuffers_->give(std::move(_buffer));
+    }
+}
 
 std::optional<std::string_view> LineReader::next() {
     for (;;) {
@@ -50,7 +60,8 @@ std::optional<std::string_view> LineReader::next() {
             // configuration: go to the limit at once, rather than copy the line through every
             // size in between. The pages beyond what has arrived stay untouched.
             const std::size_t larger = kMaxLine;
-            auto grown = std::make_unique_for_overwrite<char[]>(larger);
+            auto grown = largeBuffers_ != nullptr ? largeBuffers_->take()
+                                                  : std::make_unique_for_overwrite<char[]>(larger);
             std::copy(begin, begin + _end, grown.get());
             _buffer = std::move(grown);
             _capacity = larger;

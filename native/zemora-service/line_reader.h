@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "error.h"
+#include "line_buffer_pool.h"
 #include "platform/pipe_listener.h"
 
 namespace zemora {
@@ -15,14 +16,19 @@ namespace zemora {
 // the 4 MiB limit when a line needs more; a line that does not fit in the limit with its line feed
 // ends the reading as soon as the limit is reached, so it is never held whole. A line that has
 // begun must end within lineDeadline, or the reading ends too; a client may wait as long as
-// it likes between lines.
+// it likes between lines. The buffer of the limit's size comes from largeBuffers, when there is
+// one, and goes back to it when the reader ends.
 class LineReader {
 public:
     static constexpr std::size_t kInitialBuffer = 64 * 1024;
     // The longest request line, its line feed included.
     static constexpr std::size_t kMaxLine = 4 * 1024 * 1024;
 
-    LineReader(platform::PipeConnection& connection, std::chrono::milliseconds lineDeadline);
+    LineReader(platform::PipeConnection& connection, std::chrono::milliseconds lineDeadline,
+               LineBufferPool* largeBuffers = nullptr);
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
 
     // The next line without its line feed (a carriage return before it is left to the
     // decoder). A last line that the client ended by closing, without a line feed, counts too.
@@ -42,6 +48,7 @@ private:
 
     platform::PipeConnection& _connection;
     const std::chrono::milliseconds lineDeadline_;
+    LineBufferPool* const largeBuffers_;
     // When the first byte of the line being read arrived; unset between lines.
     std::optional<std::chrono::steady_clock::time_point> lineBegan_;
     bool timedOut_ = false;

@@ -8,6 +8,7 @@
 #include "connection_limits.h"
 #include "connection_registry.h"
 #include "error.h"
+#include "line_buffer_pool.h"
 #include "log.h"
 #include "platform/pipe_listener.h"
 #include "request.h"
@@ -45,9 +46,10 @@ void handle(std::unique_ptr<platform::PipeConnection> conn, Tunnel& tunnel, cons
 // handle() for a connection admitted to a registry: the place is told when the connection
 // waits for a line and when a line is answered, and a line that completes after the
 // connection was cancelled for a newcomer is dropped unanswered. The place is left, and the
-// connection closed, when this returns.
+// connection closed, when this returns. A line that outgrows the first buffer is read into one
+// from largeBuffers, when given, which the connections of one server share.
 void handle(ConnectionRegistry::Place place, Tunnel& tunnel, const Logf& logf,
-            std::chrono::milliseconds lineDeadline);
+            std::chrono::milliseconds lineDeadline, LineBufferPool* largeBuffers = nullptr);
 
 // What one well-formed request does and the reply it gets.
 Response respond(const Request& request, Tunnel& tunnel, const Logf& logf);

@@ -53,8 +53,9 @@ namespace {
 // Answers the request lines of conn until reading ends. place, when there is one, is told
 // when the connection waits for a line and when it answers one.
 void serveLines(platform::PipeConnection& conn, ConnectionRegistry::Place* place, Tunnel& tunnel,
-                const Logf& logf, std::chrono::milliseconds lineDeadline) {
-    LineReader reader(conn, lineDeadline);
+                const Logf& logf, std::chrono::milliseconds lineDeadline,
+                LineBufferPool* largeBuffers) {
+    LineReader reader(conn, lineDeadline, largeBuffers);
     for (;;) {
         if (place != nullptr && reader.needsInput()) {
             place->waitingForLine();
@@ -84,13 +85,13 @@ void serveLines(platform::PipeConnection& conn, ConnectionRegistry::Place* place
 
 void handle(std::unique_ptr<platform::PipeConnection> conn, Tunnel& tunnel, const Logf& logf,
             std::chrono::milliseconds lineDeadline) {
-    serveLines(*conn, nullptr, tunnel, logf, lineDeadline);
+    serveLines(*conn, nullptr, tunnel, logf, lineDeadline, nullptr);
     // The connection closes as conn goes out of scope.
 }
 
 void handle(ConnectionRegistry::Place place, Tunnel& tunnel, const Logf& logf,
-            std::chrono::milliseconds lineDeadline) {
-    serveLines(place.connection(), &place, tunnel, logf, lineDeadline);
+            std::chrono::milliseconds lineDeadline, LineBufferPool* largeBuffers) {
+    serveLines(place.connection(), &place, tunnel, logf, lineDeadline, largeBuffers);
     // The connection closes as the place is left.
 }
 

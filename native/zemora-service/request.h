@@ -23,9 +23,10 @@ struct Request {
 };
 
 // Decodes one line (its line feed already removed; a carriage return before it is dropped
-// here) in one pass of the JSON library's event stream, without building a document.
-// nullopt means a malformed request: not JSON, more than one value, not an object (null
-// aside), or an "op" that is not a string. Other keys are ignored; of a repeated key the last
+// here) in one pass of a JsonScanner, without building a document or copying the line.
+// nullopt means a malformed request: not JSON (as the JSON library's strict parser judges
+// it), more than one value, not an object (null aside), a byte order mark before it, or an
+// "op" that is not a string. Other keys are ignored; of a repeated key the last
 // one counts.
 std::optional<Request> decodeRequest(std::string_view line);
 

@@ -127,7 +127,9 @@ std::optional<PipeEnds> makePipe() {
     return pipe;
 }
 
-// Runs in the child between fork and exec: only async-signal-safe calls, no allocation.
+// Runs in the child between vfork and exec, on the memory and stack of the parent, whose
+// thread waits meanwhile: only async-signal-safe calls, no allocation, nothing written but
+// its own locals.
 [[noreturn]] void execChild(pid_t parent, int nullFd, int outFd, int errFd, int reportFd,
                             const char* program, char* const argv[]) {
     int failure = 0;
@@ -184,7 +186,7 @@ SpawnResult spawnNow(const std::filesystem::path& program, const std::vector<std
         return spawnFailure(SpawnStep::Starting, errno);
     }
 
-    // Everything the child needs is built before fork: it must not allocate.
+    // Everything the child needs is built before vfork: it must not allocate.
     const std::string programText = program.string();
     std::vector<std::string> argStore;
     argStore.reserve(args.size() + 1);
@@ -197,7 +199,11 @@ SpawnResult spawnNow(const std::filesystem::path& program, const std::vector<std
     argv.push_back(nullptr);
 
     const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
+    // vfork rather than fork: fork copies the service's page tables and leaves every page it
+    // has written copy-on-write, so that the service takes a page fault for each one it
+    // writes again (a start request's 4 MiB line alone is a thousand pages). The child shares
+    // the memory until its exec, which is what the program's start costs.
+    const pid_t pid = ::vfork();
     if (pid < 0) {
         return spawnFailure(SpawnStep::Starting, errno);
     }
