@@ -146,6 +146,19 @@ std::optional<PipeEnds> makePipe() {
         failure = errno;
     }
     if (failure == 0) {
+        // Every signal is blocked until here (see spawnNow). A handler of the service would
+        // run in this child on the service's memory, and the stop signals' handler would tell
+        // the service to stop: the handled signals go back to their defaults first, which
+        // exec would do anyway, and only then may signals arrive.
+        for (int sig = 1; sig < NSIG; ++sig) {
+            struct sigaction current {};
+            if (::sigaction(sig, nullptr, &current) == 0 && current.sa_handler != SIG_DFL &&
+                current.sa_handler != SIG_IGN) {
+                struct sigaction byDefault {};
+                byDefault.sa_handler = SIG_DFL;
+                ::sigaction(sig, &byDefault, nullptr);
+            }
+        }
         sigset_t none;
         ::sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -203,13 +216,20 @@ SpawnResult spawnNow(const std::filesystem::path& program, const std::vector<std
     // has written copy-on-write, so that the service takes a page fault for each one it
     // writes again (a start request's 4 MiB line alone is a thousand pages). The child shares
     // the memory until its exec, which is what the program's start costs.
+    // No signal reaches the child before it has put the service's handlers aside.
+    sigset_t all;
+    sigset_t previous;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
     const pid_t pid = ::vfork();
-    if (pid < 0) {
-        return spawnFailure(SpawnStep::Starting, errno);
-    }
     if (pid == 0) {
         execChild(parent, nullFd.get(), outPipe->write.get(), errPipe->write.get(),
                   report->write.get(), programText.c_str(), argv.data());
+    }
+    const int vforkErrno = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0) {
+        return spawnFailure(SpawnStep::Starting, vforkErrno);
     }
 
     // Also from this side: a kill right after the start must reach the group even if the
