@@ -43,7 +43,7 @@ SingleInstance::Ask SingleInstance::askRunningCopy() {
     return socket.readLine() == activateAnswer ? Ask::answered : Ask::unanswered;
 }
 
-SingleInstance::Start SingleInstance::start() {
+std::optional<SingleInstance::Start> SingleInstance::handOver() {
     switch (askRunningCopy()) {
         case Ask::answered:
             return Start::handedOver;
@@ -52,19 +52,21 @@ SingleInstance::Start SingleInstance::start() {
         case Ask::nobody:
             break;
     }
+    return std::nullopt;
+}
+
+SingleInstance::Start SingleInstance::start() {
+    if (const auto handedOver = handOver()) {
+        return *handedOver;
+    }
     if (server_.listen(serverName_)) {
         return Start::first;
     }
     if (server_.serverError() == QAbstractSocket::AddressInUseError) {
         // Either a copy started at the same moment and listens now, or a crashed one left its
         // socket file behind.
-        switch (askRunningCopy()) {
-            case Ask::answered:
-                return Start::handedOver;
-            case Ask::unanswered:
-                return Start::unanswered;
-            case Ask::nobody:
-                break;
+        if (const auto handedOver = handOver()) {
+            return *handedOver;
         }
         QLocalServer::removeServer(serverName_);
         if (server_.listen(serverName_)) {

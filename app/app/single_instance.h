@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <optional>
 
 // Keeps the app to one running copy per user, so that two apps never drive one tunnel service
 // at once. The first copy listens on a local socket of the user's own (in the user's runtime
@@ -60,6 +61,8 @@ signals:
 private:
     enum class Ask { nobody, answered, unanswered };
     Ask askRunningCopy();
+    // The outcome when a running copy took the request or hung; nullopt when none answered.
+    std::optional<Start> handOver();
     void serve();
 
     QString serverName_;

@@ -15,6 +15,28 @@ const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString menuPath = QStringLiteral("/MenuBar");
 const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
 
+// One image of an icon pixmap list, a(iiay): width, height, ARGB32 pixels in network byte
+// order.
+struct IconImage {
+    int width = 0;
+    int height = 0;
+    QByteArray pixels;
+};
+
+QList<IconImage> readIconImages(const QDBusArgument& argument) {
+    QList<IconImage> images;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        IconImage image;
+        argument.beginStructure();
+        argument >> image.width >> image.height >> image.pixels;
+        argument.endStructure();
+        images.append(image);
+    }
+    argument.endArray();
+    return images;
+}
+
 // A layout node of dbusmenu, (ia{sv}av): its id, its properties, its children as variants.
 void readLayout(const QDBusArgument& argument, QList<TrayReader::MenuEntry>& entries, bool top) {
     int id = 0;
@@ -102,23 +124,15 @@ QImage TrayReader::icon(int side) const {
     if (!value) {
         return {};
     }
-    // a(iiay): width, height, ARGB32 pixels in network byte order.
-    const QDBusArgument argument = qvariant_cast<QDBusArgument>(*value);
     QImage found;
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        int width = 0;
-        int height = 0;
-        QByteArray pixels;
-        argument.beginStructure();
-        argument >> width >> height >> pixels;
-        argument.endStructure();
-        if (width == side && height == side && pixels.size() == width * height * 4) {
-            found = QImage(width, height, QImage::Format_ARGB32);
-            qFromBigEndian<quint32>(pixels.constData(), width * height, found.bits());
+    for (const IconImage& image : readIconImages(qvariant_cast<QDBusArgument>(*value))) {
+        if (image.width == side && image.height == side &&
+            image.pixels.size() == image.width * image.height * 4) {
+            found = QImage(image.width, image.height, QImage::Format_ARGB32);
+            qFromBigEndian<quint32>(image.pixels.constData(), image.width * image.height,
+                                    found.bits());
         }
     }
-    argument.endArray();
     return found;
 }
 
@@ -133,16 +147,7 @@ QString TrayReader::toolTipTitle() const {
     QString title;
     argument.beginStructure();
     argument >> iconName;
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        int width = 0;
-        int height = 0;
-        QByteArray pixels;
-        argument.beginStructure();
-        argument >> width >> height >> pixels;
-        argument.endStructure();
-    }
-    argument.endArray();
+    readIconImages(argument);
     argument >> title;
     argument.endStructure();
     return title;

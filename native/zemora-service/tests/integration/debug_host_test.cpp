@@ -208,17 +208,26 @@ bool isRunningStatus(const std::optional<std::string>& reply) {
     return reply && reply->starts_with(R"({"ok":true,"running":true,"pid":)");
 }
 
-TEST_F(DebugHostTest, IdleClientsBeyondThePlacesKeepNeitherTheAppOutNorAnAnswerCut) {
-    startHost();
-    // Forty log lines of 8,000 bytes: every status reply is larger than the channel's
-    // buffers, so the service writes it only as fast as the client reads.
-    const std::string bigLine(8000, 'x');
-    startTunnel(R"({"fake":{"lines":40,"line":")" + bigLine + R"("}})");
-    EXPECT_EQ(hostLogLine(), "tunnel started");
-    const auto logIsFull = [&](const nlohmann::json& reply) {
-        return reply.contains("log") && reply["log"].size() == 40 && reply["log"].back() == bigLine;
-    };
-    ASSERT_TRUE(logIsFull(statusWhen(logIsFull))) << "the tunnel's lines did not reach the log";
+class CrowdedHostTest : public DebugHostTest {
+protected:
+    // Starts the host and a tunnel that prints forty log lines of 8,000 bytes: every status
+    // reply is then larger than the channel's buffers, so the service writes it only as fast
+    // as the client reads.
+    void startWithRepliesLargerThanTheChannel() {
+        startHost();
+        const std::string bigLine(8000, 'x');
+        startTunnel(R"({"fake":{"lines":40,"line":")" + bigLine + R"("}})");
+        EXPECT_EQ(hostLogLine(), "tunnel started");
+        const auto logIsFull = [&](const nlohmann::json& reply) {
+            return reply.contains("log") && reply["log"].size() == 40 &&
+                   reply["log"].back() == bigLine;
+        };
+        ASSERT_TRUE(logIsFull(statusWhen(logIsFull))) << "the tunnel's lines did not reach the log";
+    }
+};
+
+TEST_F(CrowdedHostTest, IdleClientsBeyondThePlacesKeepNeitherTheAppOutNorAnAnswerCut) {
+    ASSERT_NO_FATAL_FAILURE(startWithRepliesLargerThanTheChannel());
 
     // A client that sends its requests at once and has read one reply so far: the service is
     // busy answering it for as long as it does not read on (some 10 MB of replies, more than
@@ -254,17 +263,9 @@ TEST_F(DebugHostTest, IdleClientsBeyondThePlacesKeepNeitherTheAppOutNorAnAnswerC
     EXPECT_EQ(hostLogLine(), "tunnel stopped") << "the crowding is logged once";
 }
 
-TEST_F(DebugHostTest, ClientsThatNeverReadTheirRepliesCannotKeepTheAppOut) {
-    startHost();
-    // Every status reply is larger than the channel's buffers (see above): a client that does
-    // not read holds its connection's thread in the middle of a reply.
-    const std::string bigLine(8000, 'x');
-    startTunnel(R"({"fake":{"lines":40,"line":")" + bigLine + R"("}})");
-    EXPECT_EQ(hostLogLine(), "tunnel started");
-    const auto logIsFull = [&](const nlohmann::json& reply) {
-        return reply.contains("log") && reply["log"].size() == 40 && reply["log"].back() == bigLine;
-    };
-    ASSERT_TRUE(logIsFull(statusWhen(logIsFull))) << "the tunnel's lines did not reach the log";
+TEST_F(CrowdedHostTest, ClientsThatNeverReadTheirRepliesCannotKeepTheAppOut) {
+    // A client that does not read holds its connection's thread in the middle of a reply.
+    ASSERT_NO_FATAL_FAILURE(startWithRepliesLargerThanTheChannel());
 
     // As many clients as there are places, each with more requests sent than it will ever
     // read replies to: none of them waits for a line any more.
