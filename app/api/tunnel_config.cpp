@@ -14,9 +14,24 @@ TunnelConfig TunnelConfig::fromBytes(QByteArray bytes) {
     return TunnelConfig(std::move(bytes));
 }
 
-QByteArray TunnelConfig::asProtocolLine() const {
-    QByteArray line = bytes_.trimmed();
-    line.replace('\r', ' ');
-    line.replace('\n', ' ');
-    return line;
+void TunnelConfig::appendAsProtocolLine(std::string& line) const {
+    // White space as QByteArray::trimmed takes it.
+    const auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
+    const char* begin = bytes_.constData();
+    const char* end = begin + bytes_.size();
+    while (begin != end && isSpace(*begin)) {
+        ++begin;
+    }
+    while (end != begin && isSpace(end[-1])) {
+        --end;
+    }
+    const std::size_t start = line.size();
+    line.append(begin, end);
+    for (auto at = line.begin() + std::ptrdiff_t(start); at != line.end(); ++at) {
+        if (*at == '\r' || *at == '\n') {
+            *at = ' ';
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <string>
 
 // A tunnel configuration as the backend composed it: a JSON object kept as the exact bytes
 // of the reply. The app never edits it; it travels to the service unparsed, so that key
@@ -11,10 +12,12 @@ public:
     static TunnelConfig fromBytes(QByteArray bytes);
 
     const QByteArray& bytes() const { return bytes_; }
-    // The bytes fit for one line of the service's protocol: a line break can only stand
-    // between tokens (inside a JSON string it is escaped), where it is white space, so each
-    // becomes a space and the surrounding white space goes. Everything else is kept as is.
-    QByteArray asProtocolLine() const;
+    // Appends the bytes fit for one line of the service's protocol: a line break can only
+    // stand between tokens (inside a JSON string it is escaped), where it is white space, so
+    // each becomes a space and the surrounding white space goes. Everything else is kept as
+    // is. One pass, straight into the request line: a configuration may be megabytes, and
+    // every copy of it into fresh memory costs a page fault per 4 KiB.
+    void appendAsProtocolLine(std::string& line) const;
 
     friend bool operator==(const TunnelConfig&, const TunnelConfig&) = default;
 

@@ -100,7 +100,9 @@ private slots:
     void startRequestCarriesTheConfigurationAsReceived() {
         QFETCH(QByteArray, config);
         QFETCH(QByteArray, request);
-        QCOMPARE(ZemoraService::startRequest(TunnelConfig::fromBytes(config)), request);
+        QCOMPARE(
+            QByteArray::fromStdString(ZemoraService::startRequest(TunnelConfig::fromBytes(config))),
+            request);
     }
 };
 

@@ -27,7 +27,7 @@ struct Exchange {
 ServiceChannel::ServiceChannel(std::string pipeName, std::string serviceAccount)
     : pipeName_(std::move(pipeName)), serviceAccount_(std::move(serviceAccount)) {}
 
-QCoro::Task<QJsonObject> ServiceChannel::rpc(QByteArray request) const {
+QCoro::Task<QJsonObject> ServiceChannel::rpc(std::string request) const {
     auto exchange = std::make_shared<Exchange>();
     QPromise<void> promise;
     QFuture<void> done = promise.future();
@@ -35,7 +35,7 @@ QCoro::Task<QJsonObject> ServiceChannel::rpc(QByteArray request) const {
     // A thread per exchange rather than a pool: a read has no time limit, and a hung
     // exchange must not hold back the next status check or a stop.
     std::thread([exchange, promise = std::move(promise), pipeName = pipeName_,
-                 account = serviceAccount_, line = request.toStdString()]() mutable {
+                 account = serviceAccount_, line = std::move(request)]() mutable {
         try {
             exchange->reply = zemora::rpcSync(pipeName, line, account);
         } catch (...) {

@@ -2,7 +2,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <string>
@@ -19,7 +18,7 @@ public:
     // Sends `request` (one JSON text without a line end) and answers the decoded reply.
     // Throws ServiceUnavailableException when the service cannot be reached, and
     // ServiceReplyError when its reply is not a JSON object in UTF-8.
-    QCoro::Task<QJsonObject> rpc(QByteArray request) const;
+    QCoro::Task<QJsonObject> rpc(std::string request) const;
 
     // The reply bytes as one JSON object: strict UTF-8, white space trimmed at both ends.
     static QJsonObject decodeReply(std::string_view bytes);

@@ -123,12 +123,7 @@ void requireServerAccount(const SocketHandle& socket, const std::string& account
     }
 }
 
-void writeLine(const SocketHandle& socket, std::string_view request) {
-    std::string line;
-    line.reserve(request.size() + 1);
-    line.append(request);
-    line.push_back('\n');
-    std::string_view rest = line;
+void sendAll(const SocketHandle& socket, std::string_view rest) {
     while (!rest.empty()) {
         // MSG_NOSIGNAL: a service that went away is a failed write, not a SIGPIPE that ends
         // the app.
@@ -141,6 +136,13 @@ void writeLine(const SocketHandle& socket, std::string_view request) {
         }
         rest.remove_prefix(static_cast<std::size_t>(sent));
     }
+}
+
+// The request, then its line end: sent apart rather than copied together, since a start
+// request may be megabytes.
+void writeLine(const SocketHandle& socket, std::string_view request) {
+    sendAll(socket, request);
+    sendAll(socket, "\n");
 }
 
 std::string readReply(const SocketHandle& socket) {

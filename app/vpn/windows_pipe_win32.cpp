@@ -139,14 +139,9 @@ DWORD checkServer(HANDLE pipe, const std::string& accounts) {
     return checkServerProcessUser(pipe, accounts);
 }
 
-void writeLine(HANDLE pipe, std::string_view request) {
-    std::string line;
-    line.reserve(request.size() + 1);
-    line.append(request);
-    line.push_back('\n');
-    // A synchronous write to a byte-mode pipe returns once all of it is written, so this is
-    // one call; the loop only splits what would not fit a DWORD.
-    std::string_view rest = line;
+// A synchronous write to a byte-mode pipe returns once all of it is written, so this is one
+// call; the loop only splits what would not fit a DWORD. False when the pipe took nothing.
+bool writeAll(HANDLE pipe, std::string_view rest) {
     while (!rest.empty()) {
         const auto size = static_cast<DWORD>(std::min<std::size_t>(rest.size(), MAXDWORD));
         DWORD written = 0;
@@ -154,9 +149,19 @@ void writeLine(HANDLE pipe, std::string_view request) {
             throw writingFailed(GetLastError());
         }
         if (written == 0) {
-            return;  // what the service makes of a short line shows in its reply
+            return false;
         }
         rest.remove_prefix(written);
+    }
+    return true;
+}
+
+// The request, then its line end: written apart rather than copied together, since a start
+// request may be megabytes.
+void writeLine(HANDLE pipe, std::string_view request) {
+    // A short write leaves the line unended: what the service makes of it shows in its reply.
+    if (writeAll(pipe, request)) {
+        writeAll(pipe, "\n");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <exception>
+#include <string_view>
 
 #include "vpn/service_reply_error.h"
 #include "vpn/service_unavailable_exception.h"
@@ -59,7 +60,7 @@ ServiceStateError::ServiceStateError(const QString& reason)
 ZemoraService::ZemoraService(ServiceChannel channel) : channel_(std::move(channel)) {}
 
 QCoro::Task<ServiceStatus> ZemoraService::status() const {
-    const QJsonObject reply = co_await channel_.rpc(QByteArrayLiteral(R"({"op":"status"})"));
+    const QJsonObject reply = co_await channel_.rpc(R"({"op":"status"})");
     co_return ServiceStatus::fromReply(reply);
 }
 
@@ -93,11 +94,17 @@ QCoro::Task<> ZemoraService::start(TunnelConfig config) const {
 }
 
 QCoro::Task<> ZemoraService::stop() const {
-    const QJsonObject reply = co_await channel_.rpc(QByteArrayLiteral(R"({"op":"stop"})"));
+    const QJsonObject reply = co_await channel_.rpc(R"({"op":"stop"})");
     requireAccepted(reply, QStringLiteral("the service refused to stop"));
 }
 
-QByteArray ZemoraService::startRequest(const TunnelConfig& config) {
+std::string ZemoraService::startRequest(const TunnelConfig& config) {
     // Built by hand: "op" comes first, and the configuration goes in as the backend's bytes.
-    return QByteArrayLiteral(R"({"op":"start","config":)") + config.asProtocolLine() + '}';
+    constexpr std::string_view head = R"({"op":"start","config":)";
+    std::string line;
+    line.reserve(head.size() + std::size_t(config.bytes().size()) + 1);
+    line.append(head);
+    config.appendAsProtocolLine(line);
+    line.push_back('}');
+    return line;
 }

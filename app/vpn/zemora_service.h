@@ -42,7 +42,7 @@ public:
     QCoro::Task<> stop() const;
 
     // The request line of a start: the configuration travels as received, after "op".
-    static QByteArray startRequest(const TunnelConfig& config);
+    static std::string startRequest(const TunnelConfig& config);
 
 private:
     ServiceChannel channel_;

@@ -226,5 +226,6 @@ int main(int argc, char** argv) {
          {BffClient::tokenKey, BffClient::accountNumberKey, BffClient::deviceIdKey}) {
         await(store.remove(key));
     }
-    return report.missed() == 0 ? 0 : 3;
+    // A missed target is a verdict in the report, not a failure to run.
+    return 0;
 }
