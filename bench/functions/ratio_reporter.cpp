@@ -19,13 +19,13 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
         // Nanoseconds per iteration, whatever unit the console shows.
         const double ns =
             run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-        _times[name.substr(0, open)][name.substr(open + 2, close - open - 2)] = ns;
+        times_[name.substr(0, open)][name.substr(open + 2, close - open - 2)] = ns;
     }
 }
 
 void RatioReporter::Finalize() {
     ConsoleReporter::Finalize();
-    for (const auto& [what, sides] : _times) {
+    for (const auto& [what, sides] : times_) {
         const auto service = sides.find("service");
         const auto baseline = sides.find("baseline");
         if (service == sides.end() || baseline == sides.end()) {

@@ -18,7 +18,7 @@ public:
     void Finalize() override;
 
 private:
-    std::map<std::string, std::map<std::string, double>> _times;  // case -> side -> ns
+    std::map<std::string, std::map<std::string, double>> times_;  // case -> side -> ns
 };
 
 // Runs the registered benchmarks with the ratio reporter; the body of each main().

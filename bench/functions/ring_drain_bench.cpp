@@ -22,19 +22,19 @@ constexpr std::size_t kStreamBytes = 16 << 20;
 // flushes every `chunk` bytes.
 class TextStream final : public zemora::platform::ReadStream {
 public:
-    TextStream(const std::string& text, std::size_t chunk) : _text(text), _chunk(chunk) {}
+    TextStream(const std::string& text, std::size_t chunk) : text_(text), chunk_(chunk) {}
 
     zemora::Result<std::size_t> read(std::span<char> buffer) override {
-        const std::size_t n = std::min({buffer.size(), _chunk, _text.size() - _at});
-        std::memcpy(buffer.data(), _text.data() + _at, n);
-        _at += n;
+        const std::size_t n = std::min({buffer.size(), chunk_, text_.size() - at_});
+        std::memcpy(buffer.data(), text_.data() + at_, n);
+        at_ += n;
         return n;
     }
 
 private:
-    const std::string& _text;
-    std::size_t _chunk;
-    std::size_t _at = 0;
+    const std::string& text_;
+    std::size_t chunk_;
+    std::size_t at_ = 0;
 };
 
 const std::string& text() {

@@ -11,18 +11,18 @@ Options::Options(int argc, char** argv) {
         if (arg.rfind("--", 0) != 0 || equals == std::string::npos) {
             throw std::invalid_argument("expected --name=value, got " + arg);
         }
-        _values[arg.substr(2, equals - 2)] = arg.substr(equals + 1);
+        values_[arg.substr(2, equals - 2)] = arg.substr(equals + 1);
     }
 }
 
 std::string Options::text(const std::string& name, const std::string& fallback) const {
-    const auto found = _values.find(name);
-    return found == _values.end() ? fallback : found->second;
+    const auto found = values_.find(name);
+    return found == values_.end() ? fallback : found->second;
 }
 
 long long Options::number(const std::string& name, long long fallback) const {
-    const auto found = _values.find(name);
-    return found == _values.end() ? fallback : std::stoll(found->second);
+    const auto found = values_.find(name);
+    return found == values_.end() ? fallback : std::stoll(found->second);
 }
 
 }  // namespace zemora::bench

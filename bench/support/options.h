@@ -14,7 +14,7 @@ public:
     long long number(const std::string& name, long long fallback) const;
 
 private:
-    std::map<std::string, std::string> _values;
+    std::map<std::string, std::string> values_;
 };
 
 }  // namespace zemora::bench

@@ -33,14 +33,14 @@ public:
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
-    int pid() const { return _pid; }
+    int pid() const { return pid_; }
     // Blocks until it has ended.
     Ended wait();
     // Forced termination; wait() still has to reap it.
     void kill();
 
 private:
-    int _pid = -1;
+    int pid_ = -1;
 };
 
 }  // namespace zemora::bench

@@ -74,7 +74,7 @@ Process::Process(const Launch& launch) {
                                              target == 0 ? O_RDONLY : O_WRONLY, 0);
         }
     }
-    const int spawned = ::posix_spawnp(&_pid, args[0].c_str(), &actions, nullptr,
+    const int spawned = ::posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr,
                                        argPointers.data(), environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
@@ -82,35 +82,35 @@ Process::Process(const Launch& launch) {
     }
 }
 
-Process::Process(Process&& other) noexcept : _pid(std::exchange(other._pid, -1)) {}
+Process::Process(Process&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
 
 Process::~Process() {
-    if (_pid > 0) {
+    if (pid_ > 0) {
         kill();
         wait();
     }
 }
 
 Ended Process::wait() {
-    if (_pid <= 0) {
+    if (pid_ <= 0) {
         throw std::logic_error("waiting for a process that was already reaped");
     }
     int status = 0;
     rusage usage{};
-    while (::wait4(_pid, &status, 0, &usage) < 0) {
+    while (::wait4(pid_, &status, 0, &usage) < 0) {
         if (errno != EINTR) {
             throw std::system_error(errno, std::system_category(), "waiting for a child");
         }
     }
-    _pid = -1;
+    pid_ = -1;
     return {.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1,
             .cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime),
             .peakRssKib = usage.ru_maxrss};
 }
 
 void Process::kill() {
-    if (_pid > 0) {
-        ::kill(_pid, SIGKILL);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
     }
 }
 

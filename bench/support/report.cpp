@@ -53,7 +53,7 @@ void Report::mustHold(const std::string& what, bool held) {
 
 void Report::verdict(bool met, const std::string& text) {
     if (!met) {
-        ++_missed;
+        ++missed_;
     }
     std::printf("%-7s%s\n", met ? "MET" : "MISSED", text.c_str());
     std::fflush(stdout);

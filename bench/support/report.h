@@ -23,11 +23,11 @@ public:
     // A condition that must hold.
     void mustHold(const std::string& what, bool held);
 
-    int missed() const { return _missed; }
+    int missed() const { return missed_; }
 
 private:
     void verdict(bool met, const std::string& text);
-    int _missed = 0;
+    int missed_ = 0;
 };
 
 }  // namespace zemora::bench

@@ -13,10 +13,10 @@ public:
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
 
-    const std::filesystem::path& path() const { return _path; }
+    const std::filesystem::path& path() const { return path_; }
 
 private:
-    std::filesystem::path _path;
+    std::filesystem::path path_;
 };
 
 }  // namespace zemora::bench

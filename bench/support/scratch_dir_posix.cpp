@@ -15,12 +15,12 @@ ScratchDir::ScratchDir() {
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::system_error(errno, std::system_category(), "creating a scratch directory");
     }
-    _path = pattern;
+    path_ = pattern;
 }
 
 ScratchDir::~ScratchDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(_path, ignored);
+    std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace zemora::bench

@@ -16,15 +16,15 @@ class ServiceHost {
 public:
     ServiceHost(const std::filesystem::path& serviceDir, const std::filesystem::path& scratch);
 
-    int pid() const { return _process->pid(); }
-    const std::string& socketPath() const { return _socket; }
+    int pid() const { return process_->pid(); }
+    const std::string& socketPath() const { return socket_; }
     // Where the service writes config.json.
-    std::filesystem::path stateDir() const { return _stateRoot / "zemora"; }
+    std::filesystem::path stateDir() const { return stateRoot_ / "zemora"; }
 
 private:
-    std::string _socket;
-    std::filesystem::path _stateRoot;
-    std::unique_ptr<Process> _process;
+    std::string socket_;
+    std::filesystem::path stateRoot_;
+    std::unique_ptr<Process> process_;
 };
 
 // The folder of the tested service, as laid out by the build.

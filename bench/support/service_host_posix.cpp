@@ -12,7 +12,7 @@ namespace zemora::bench {
 
 ServiceHost::ServiceHost(const std::filesystem::path& serviceDir,
                          const std::filesystem::path& scratch)
-    : _socket((scratch / "zemora.sock").string()), _stateRoot(scratch / "state-root") {
+    : socket_((scratch / "zemora.sock").string()), stateRoot_(scratch / "state-root") {
     const int log =
         ::open((scratch / "service.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (log < 0) {
@@ -20,17 +20,17 @@ ServiceHost::ServiceHost(const std::filesystem::path& serviceDir,
     }
     Launch launch{
         .argv = {(serviceDir / "zemora-service").string(), "debug"},
-        .environment = {{"ZEMORA_PIPE", _socket}, {"ZEMORA_STATE_ROOT", _stateRoot.string()}},
+        .environment = {{"ZEMORA_PIPE", socket_}, {"ZEMORA_STATE_ROOT", stateRoot_.string()}},
         .stdoutFd = log,
         .stderrFd = log};
     try {
-        _process = std::make_unique<Process>(launch);
+        process_ = std::make_unique<Process>(launch);
     } catch (...) {
         ::close(log);
         throw;
     }
     ::close(log);
-    waitUntilServing(_socket, std::chrono::seconds(10));
+    waitUntilServing(socket_, std::chrono::seconds(10));
 }
 
 std::filesystem::path defaultServiceDir() {

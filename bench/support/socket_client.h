@@ -23,7 +23,7 @@ public:
     std::string readLine(std::chrono::milliseconds timeout = std::chrono::milliseconds::max());
 
 private:
-    int _fd = -1;
+    int fd_ = -1;
 };
 
 // connect, write the request line, read the reply line, close: one exchange of the app.

@@ -22,29 +22,29 @@ SocketClient::SocketClient(const std::string& path) {
         throw std::invalid_argument("socket path too long: " + path);
     }
     std::memcpy(address.sun_path, path.data(), path.size());
-    _fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (_fd < 0) {
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) {
         throw std::system_error(errno, std::system_category(), "socket");
     }
-    if (::connect(_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         const int err = errno;
-        ::close(_fd);
-        _fd = -1;
+        ::close(fd_);
+        fd_ = -1;
         throw std::system_error(err, std::system_category(), "connecting to " + path);
     }
 }
 
 SocketClient::~SocketClient() {
-    if (_fd >= 0) {
-        ::close(_fd);
+    if (fd_ >= 0) {
+        ::close(fd_);
     }
 }
 
-SocketClient::SocketClient(SocketClient&& other) noexcept : _fd(std::exchange(other._fd, -1)) {}
+SocketClient::SocketClient(SocketClient&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 void SocketClient::send(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR) {
                 continue;
@@ -64,7 +64,7 @@ std::string SocketClient::readLine(std::chrono::milliseconds timeout) {
         if (timed) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            pollfd wait{_fd, POLLIN, 0};
+            pollfd wait{fd_, POLLIN, 0};
             const int ready =
                 ::poll(&wait, 1, static_cast<int>(std::max<long long>(0, left.count())));
             if (ready == 0) {
@@ -78,7 +78,7 @@ std::string SocketClient::readLine(std::chrono::milliseconds timeout) {
                 throw std::system_error(errno, std::system_category(), "waiting for a reply");
             }
         }
-        const ssize_t got = ::recv(_fd, buffer, sizeof buffer, 0);
+        const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;

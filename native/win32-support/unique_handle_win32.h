@@ -11,10 +11,10 @@ namespace zemora::win32 {
 class UniqueHandle {
 public:
     UniqueHandle() = default;
-    explicit UniqueHandle(HANDLE handle) : _handle(handle) {}
+    explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
-    UniqueHandle(UniqueHandle&& other) noexcept : _handle(other.release()) {}
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.release()) {}
     UniqueHandle& operator=(UniqueHandle&& other) noexcept {
         if (this != &other) {
             reset(other.release());
@@ -23,20 +23,20 @@ public:
     }
     ~UniqueHandle() { reset(); }
 
-    HANDLE get() const { return _handle; }
-    bool valid() const { return _handle != nullptr && _handle != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
     explicit operator bool() const { return valid(); }
 
-    HANDLE release() { return std::exchange(_handle, nullptr); }
+    HANDLE release() { return std::exchange(handle_, nullptr); }
     void reset(HANDLE handle = nullptr) {
         if (valid()) {
-            CloseHandle(_handle);
+            CloseHandle(handle_);
         }
-        _handle = handle;
+        handle_ = handle;
     }
 
 private:
-    HANDLE _handle = nullptr;
+    HANDLE handle_ = nullptr;
 };
 
 }  // namespace zemora::win32

@@ -6,25 +6,25 @@ namespace zemora {
 
 void HostEvents::pushControl(const ControlRequest& request) {
     {
-        std::lock_guard lock(_mutex);
-        _events.emplace_back(request);
+        std::lock_guard lock(mutex_);
+        events_.emplace_back(request);
     }
-    _arrived.notify_one();
+    arrived_.notify_one();
 }
 
 void HostEvents::pushServerResult(Status result) {
     {
-        std::lock_guard lock(_mutex);
-        _events.emplace_back(std::move(result));
+        std::lock_guard lock(mutex_);
+        events_.emplace_back(std::move(result));
     }
-    _arrived.notify_one();
+    arrived_.notify_one();
 }
 
 HostEvents::Event HostEvents::next() {
-    std::unique_lock lock(_mutex);
-    _arrived.wait(lock, [this] { return !_events.empty(); });
-    Event event = std::move(_events.front());
-    _events.pop_front();
+    std::unique_lock lock(mutex_);
+    arrived_.wait(lock, [this] { return !events_.empty(); });
+    Event event = std::move(events_.front());
+    events_.pop_front();
     return event;
 }
 

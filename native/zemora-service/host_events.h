@@ -23,9 +23,9 @@ public:
     Event next();
 
 private:
-    std::mutex _mutex;
-    std::condition_variable _arrived;
-    std::deque<Event> _events;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<Event> events_;
 };
 
 }  // namespace zemora

@@ -8,63 +8,63 @@ namespace zemora {
 
 LineReader::LineReader(platform::PipeConnection& connection, std::chrono::milliseconds lineDeadline,
                        LineBufferPool* largeBuffers)
-    : _connection(connection),
+    : connection_(connection),
       lineDeadline_(lineDeadline),
       largeBuffers_(largeBuffers != nullptr && largeBuffers->bufferSize() == kMaxLine ? largeBuffers
                                                                                       : nullptr),
-      _buffer(std::make_unique_for_overwrite<char[]>(kInitialBuffer)),
-      _capacity(kInitialBuffer) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(kInitialBuffer)),
+      capacity_(kInitialBuffer) {}
 
 LineReader::~LineReader() {
-    if (largeBuffers_ != nullptr && _capacity == kMaxLine) {
-        largeBuffers_->give(std::move(_buffer));
+    if (largeBuffers_ != nullptr && capacity_ == kMaxLine) {
+        largeBuffers_->give(std::move(buffer_));
     }
 }
 
 std::optional<std::string_view> LineReader::next() {
     for (;;) {
-        char* const begin = _buffer.get();
+        char* const begin = buffer_.get();
         // memchr: a 4 MiB start request is scanned whole, and std::find goes byte by byte.
-        const void* lf = std::memchr(begin + _scanned, '\n', _end - _scanned);
+        const void* lf = std::memchr(begin + scanned_, '\n', end_ - scanned_);
         if (lf != nullptr) {
-            const std::size_t lineStart = _start;
+            const std::size_t lineStart = start_;
             const auto lineEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
-            _start = _scanned = lineEnd + 1;
+            start_ = scanned_ = lineEnd + 1;
             // Bytes after the line feed begin the next line; they came no later than now.
             lineBegan_ =
-                _start < _end ? std::optional(std::chrono::steady_clock::now()) : std::nullopt;
+                start_ < end_ ? std::optional(std::chrono::steady_clock::now()) : std::nullopt;
             return std::string_view(begin + lineStart, lineEnd - lineStart);
         }
-        _scanned = _end;
-        if (_tooLong || _end - _start >= kMaxLine) {
+        scanned_ = end_;
+        if (tooLong_ || end_ - start_ >= kMaxLine) {
             // Even its line feed would not fit: the connection is given up here.
-            _tooLong = true;
+            tooLong_ = true;
             return std::nullopt;
         }
-        if (_ended) {
-            if (_start == _end) {
+        if (ended_) {
+            if (start_ == end_) {
                 return std::nullopt;
             }
-            const std::size_t lineStart = _start;
-            _start = _scanned = _end;
-            return std::string_view(begin + lineStart, _end - lineStart);
+            const std::size_t lineStart = start_;
+            start_ = scanned_ = end_;
+            return std::string_view(begin + lineStart, end_ - lineStart);
         }
-        if (_start > 0) {
-            std::copy(begin + _start, begin + _end, begin);
-            _end -= _start;
-            _scanned -= _start;
-            _start = 0;
+        if (start_ > 0) {
+            std::copy(begin + start_, begin + end_, begin);
+            end_ -= start_;
+            scanned_ -= start_;
+            start_ = 0;
         }
-        if (_end == _capacity) {
+        if (end_ == capacity_) {
             // A line that outgrows the first buffer is a start request with a large
             // configuration: go to the limit at once, rather than copy the line through every
             // size in between. The pages beyond what has arrived stay untouched.
             const std::size_t larger = kMaxLine;
             auto grown = largeBuffers_ != nullptr ? largeBuffers_->take()
                                                   : std::make_unique_for_overwrite<char[]>(larger);
-            std::copy(begin, begin + _end, grown.get());
-            _buffer = std::move(grown);
-            _capacity = larger;
+            std::copy(begin, begin + end_, grown.get());
+            buffer_ = std::move(grown);
+            capacity_ = larger;
         }
         const auto got = readMore();
         if (!got) {
@@ -74,23 +74,23 @@ std::optional<std::string_view> LineReader::next() {
             lineBegan_ = std::chrono::steady_clock::now();
         }
         if (*got == 0) {
-            _ended = true;
+            ended_ = true;
         }
-        _end += got.value_or(0);
+        end_ += got.value_or(0);
     }
 }
 
 bool LineReader::needsInput() const {
-    if (_ended || _tooLong) {
+    if (ended_ || tooLong_) {
         return false;
     }
-    return std::memchr(_buffer.get() + _scanned, '\n', _end - _scanned) == nullptr;
+    return std::memchr(buffer_.get() + scanned_, '\n', end_ - scanned_) == nullptr;
 }
 
 Result<std::size_t> LineReader::readMore() {
-    const std::span<char> room(_buffer.get() + _end, _capacity - _end);
+    const std::span<char> room(buffer_.get() + end_, capacity_ - end_);
     if (!lineBegan_) {
-        return _connection.read(room);
+        return connection_.read(room);
     }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(
         *lineBegan_ + lineDeadline_ - std::chrono::steady_clock::now());
@@ -98,7 +98,7 @@ Result<std::size_t> LineReader::readMore() {
         timedOut_ = true;
         return fail("the request line took too long");
     }
-    auto got = _connection.readWithin(room, left);
+    auto got = connection_.readWithin(room, left);
     if (!got && std::chrono::steady_clock::now() >= *lineBegan_ + lineDeadline_) {
         timedOut_ = true;
     }

@@ -38,7 +38,7 @@ public:
     // Whether next() has to read from the connection, that is wait for the client: no whole
     // line is buffered, and the client has not ended its input.
     bool needsInput() const;
-    bool lineTooLong() const { return _tooLong; }
+    bool lineTooLong() const { return tooLong_; }
     bool lineTimedOut() const { return timedOut_; }
 
 private:
@@ -46,7 +46,7 @@ private:
     // deadline of the line that has.
     Result<std::size_t> readMore();
 
-    platform::PipeConnection& _connection;
+    platform::PipeConnection& connection_;
     const std::chrono::milliseconds lineDeadline_;
     LineBufferPool* const largeBuffers_;
     // When the first byte of the line being read arrived; unset between lines.
@@ -54,13 +54,13 @@ private:
     bool timedOut_ = false;
     // Left uninitialised: a client that waits, as most do between connecting and sending,
     // keeps only the pages its bytes have touched resident, not the whole first buffer.
-    std::unique_ptr<char[]> _buffer;
-    std::size_t _capacity;
-    std::size_t _start = 0;    // first byte of the line being read
-    std::size_t _scanned = 0;  // bytes before this hold no line feed
-    std::size_t _end = 0;      // end of the bytes read so far
-    bool _ended = false;
-    bool _tooLong = false;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
+    std::size_t start_ = 0;    // first byte of the line being read
+    std::size_t scanned_ = 0;  // bytes before this hold no line feed
+    std::size_t end_ = 0;      // end of the bytes read so far
+    bool ended_ = false;
+    bool tooLong_ = false;
 };
 
 }  // namespace zemora

@@ -24,23 +24,23 @@ std::string withoutCarriageReturn(const char* begin, const char* end) {
 
 }  // namespace
 
-RingBuffer::RingBuffer(std::size_t capacity) : _n(capacity) {
+RingBuffer::RingBuffer(std::size_t capacity) : n_(capacity) {
     if (capacity < 1) {
         throw std::invalid_argument("a log ring holds at least one line");
     }
 }
 
 void RingBuffer::add(std::string line) {
-    std::lock_guard lock(_mu);
-    if (_lines.size() >= _n) {
-        _lines.pop_front();
+    std::lock_guard lock(mu_);
+    if (lines_.size() >= n_) {
+        lines_.pop_front();
     }
-    _lines.push_back(std::move(line));
+    lines_.push_back(std::move(line));
 }
 
 std::vector<std::string> RingBuffer::snapshot() const {
-    std::lock_guard lock(_mu);
-    return {_lines.begin(), _lines.end()};
+    std::lock_guard lock(mu_);
+    return {lines_.begin(), lines_.end()};
 }
 
 void RingBuffer::drain(std::unique_ptr<platform::ReadStream> stream) {

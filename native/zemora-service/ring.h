@@ -30,12 +30,12 @@ public:
     // of its own.
     void drain(std::unique_ptr<platform::ReadStream> stream);
     std::vector<std::string> snapshot() const;
-    std::size_t capacity() const { return _n; }
+    std::size_t capacity() const { return n_; }
 
 private:
-    mutable std::mutex _mu;
-    std::deque<std::string> _lines;
-    std::size_t _n;
+    mutable std::mutex mu_;
+    std::deque<std::string> lines_;
+    std::size_t n_;
 };
 
 }  // namespace zemora

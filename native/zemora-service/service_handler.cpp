@@ -15,10 +15,10 @@ Result<std::string> sidFromImagePath(std::span<const std::string> processArgs) {
 
 ServiceHandler::ServiceHandler(std::shared_ptr<Tunnel> tunnel, Logf logf, ServeFunction serve,
                                std::vector<std::string> processArgs)
-    : _tunnel(std::move(tunnel)),
-      _logf(std::move(logf)),
-      _serve(std::move(serve)),
-      _processArgs(std::move(processArgs)) {}
+    : tunnel_(std::move(tunnel)),
+      logf_(std::move(logf)),
+      serve_(std::move(serve)),
+      processArgs_(std::move(processArgs)) {}
 
 ExecuteResult ServiceHandler::stopped(const ReportStatus& report, std::uint32_t exitCode) {
     report({.state = ServiceState::Stopped, .acceptsStop = false, .exitCode = exitCode});
@@ -28,15 +28,15 @@ ExecuteResult ServiceHandler::stopped(const ReportStatus& report, std::uint32_t 
 ExecuteResult ServiceHandler::execute(const std::vector<std::string>& /*startArgs*/,
                                       HostEvents& events, const ReportStatus& report) {
     report({.state = ServiceState::StartPending});
-    const auto sid = sidFromImagePath(_processArgs);
+    const auto sid = sidFromImagePath(processArgs_);
     if (!sid) {
-        _logf("refusing to start: " + sid.error().text);
+        logf_("refusing to start: " + sid.error().text);
         return stopped(report, 1);
     }
 
     std::stop_source ctx;
     std::jthread server([this, &events, token = ctx.get_token(), sid = *sid] {
-        events.pushServerResult(_serve(token, _tunnel, sid, _logf));
+        events.pushServerResult(serve_(token, tunnel_, sid, logf_));
     });
     report({.state = ServiceState::Running, .acceptsStop = true});
     const std::uint32_t exitCode = serveUntilStopped(events, report);
@@ -53,7 +53,7 @@ std::uint32_t ServiceHandler::serveUntilStopped(HostEvents& events, const Report
         if (auto* result = std::get_if<Status>(&event)) {
             // The server ends on its own only when it cannot listen, before any tunnel ran.
             if (!*result) {
-                _logf("pipe server stopped: " + result->error().text);
+                logf_("pipe server stopped: " + result->error().text);
             }
             return 1;
         }
@@ -65,10 +65,10 @@ std::uint32_t ServiceHandler::serveUntilStopped(HostEvents& events, const Report
             case kControlStop:
             case kControlShutdown:
                 report({.state = ServiceState::StopPending});
-                _tunnel->stop();
+                tunnel_->stop();
                 return 0;
             default:
-                _logf("unexpected control request " + std::to_string(request.code));
+                logf_("unexpected control request " + std::to_string(request.code));
                 break;
         }
     }

@@ -56,10 +56,10 @@ private:
     // Answers control requests until a stop request or the server's own end; the exit code.
     std::uint32_t serveUntilStopped(HostEvents& events, const ReportStatus& report);
 
-    std::shared_ptr<Tunnel> _tunnel;
-    Logf _logf;
-    ServeFunction _serve;
-    std::vector<std::string> _processArgs;
+    std::shared_ptr<Tunnel> tunnel_;
+    Logf logf_;
+    ServeFunction serve_;
+    std::vector<std::string> processArgs_;
 };
 
 }  // namespace zemora

@@ -9,10 +9,10 @@
 
 namespace zemora {
 
-ServiceTools::ServiceTools(ServiceToolsDeps deps) : _deps(std::move(deps)) {}
+ServiceTools::ServiceTools(ServiceToolsDeps deps) : deps_(std::move(deps)) {}
 
 Result<std::unique_ptr<platform::ServiceManager>> ServiceTools::connectElevated() {
-    auto manager = _deps.connect();
+    auto manager = deps_.connect();
     if (!manager) {
         return fail("connecting to the service manager (are you elevated?)", manager.error());
     }
@@ -34,7 +34,7 @@ Result<std::unique_ptr<platform::Service>> ServiceTools::openInstalled(
 }
 
 Status ServiceTools::install() {
-    const auto located = _deps.executablePath();
+    const auto located = deps_.executablePath();
     if (!located) {
         return std::unexpected(located.error());
     }
@@ -43,7 +43,7 @@ Status ServiceTools::install() {
     if (absoluteError) {
         return fail(absoluteError.message());
     }
-    const auto sid = _deps.currentUserSID();
+    const auto sid = deps_.currentUserSID();
     if (!sid) {
         return fail("resolving current user", sid.error());
     }
@@ -56,7 +56,7 @@ Status ServiceTools::install() {
         return fail(std::string("opening ") + kServiceName, existing.error());
     }
     if (*existing) {
-        return reinstall(**existing, program, *sid, _deps.clock);
+        return reinstall(**existing, program, *sid, deps_.clock);
     }
     const std::array<std::string, 3> command{pathText(program), "run", *sid};
     auto created = (*manager)->create({
@@ -108,12 +108,12 @@ Status ServiceTools::uninstall() {
     }
     // Already stopped is the usual reason for a refusal, and deleting goes ahead anyway.
     (void)(*service)->sendStop();
-    waitForStop(**service, kStopTimeout, _deps.clock);
+    waitForStop(**service, kStopTimeout, deps_.clock);
     return (*service)->remove();
 }
 
 Status ServiceTools::control(const std::string& verb) {
-    auto manager = _deps.connect();
+    auto manager = deps_.connect();
     if (!manager) {
         return std::unexpected(manager.error());
     }

@@ -44,7 +44,7 @@ private:
     Result<std::unique_ptr<platform::ServiceManager>> connectElevated();
     Result<std::unique_ptr<platform::Service>> openInstalled(platform::ServiceManager& manager);
 
-    ServiceToolsDeps _deps;
+    ServiceToolsDeps deps_;
 };
 
 // The re-pointing part of install: sets the command line to "<program>" run <sid> and the

@@ -7,32 +7,32 @@
 
 namespace zemora {
 
-StateDir::StateDir(StateDirSteps steps) : _steps(std::move(steps)) {}
+StateDir::StateDir(StateDirSteps steps) : steps_(std::move(steps)) {}
 
 Result<std::filesystem::path> StateDir::get() {
-    std::call_once(_once, [this] {
+    std::call_once(once_, [this] {
         try {
-            _result = make();
+            result_ = make();
         } catch (const std::exception& e) {
             // call_once would run again after a throw; the first outcome must be the last.
-            _result = fail(e.what());
+            result_ = fail(e.what());
         }
     });
-    return _result;
+    return result_;
 }
 
 Result<std::filesystem::path> StateDir::make() {
-    auto dir = _steps.locate();
+    auto dir = steps_.locate();
     if (!dir) {
         return dir;
     }
-    if (const auto created = _steps.createDirectories(*dir); !created) {
+    if (const auto created = steps_.createDirectories(*dir); !created) {
         return fail("creating " + pathText(*dir), created.error());
     }
-    if (const auto locked = _steps.lockDown(*dir); !locked) {
+    if (const auto locked = steps_.lockDown(*dir); !locked) {
         return std::unexpected(locked.error());
     }
-    if (const auto taken = _steps.takeOverEntries(*dir); !taken) {
+    if (const auto taken = steps_.takeOverEntries(*dir); !taken) {
         return std::unexpected(taken.error());
     }
     return dir;

@@ -36,9 +36,9 @@ public:
 private:
     Result<std::filesystem::path> make();
 
-    StateDirSteps _steps;
-    std::once_flag _once;
-    Result<std::filesystem::path> _result;
+    StateDirSteps steps_;
+    std::once_flag once_;
+    Result<std::filesystem::path> result_;
 };
 
 }  // namespace zemora

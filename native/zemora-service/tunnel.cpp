@@ -31,14 +31,14 @@ void startThread(auto& run, Body body) {
 }  // namespace
 
 Tunnel::Tunnel(std::size_t ringCapacity, TunnelDeps deps)
-    : _logs(ringCapacity), _deps(std::move(deps)) {}
+    : logs_(ringCapacity), deps_(std::move(deps)) {}
 
 Tunnel::~Tunnel() {
-    std::lock_guard lock(_mu);
+    std::lock_guard lock(mu_);
     stopLocked();
     // Each killed program's streams end and its waiter returns; joining them here keeps the
     // threads from outliving the ring they write to.
-    _killed.clear();
+    killed_.clear();
 }
 
 Status Tunnel::start(std::string_view config) {
@@ -53,18 +53,18 @@ Status Tunnel::start(std::string_view config) {
 
 Status Tunnel::start(const CheckedConfig& checked) {
     const std::string_view config = checked.bytes();
-    std::lock_guard lock(_mu);
+    std::lock_guard lock(mu_);
     reapLocked();
-    const auto program = _deps.locateProgram();
+    const auto program = deps_.locateProgram();
     if (!program) {
         return std::unexpected(program.error());
     }
-    const auto dir = _deps.stateDir();
+    const auto dir = deps_.stateDir();
     if (!dir) {
         return std::unexpected(dir.error());
     }
     const auto configFile = *dir / "config.json";
-    if (const auto written = _deps.writeFile(configFile, config); !written) {
+    if (const auto written = deps_.writeFile(configFile, config); !written) {
         return fail("writing config", written.error());
     }
     // The new configuration is in place; only now is the previous program given up.
@@ -74,7 +74,7 @@ Status Tunnel::start(const CheckedConfig& checked) {
 
 Status Tunnel::launchLocked(const std::filesystem::path& program,
                             const std::vector<std::string>& args) {
-    auto spawned = _deps.spawn(program, args);
+    auto spawned = deps_.spawn(program, args);
     if (!spawned) {
         const auto& failure = spawned.error();
         switch (failure.step) {
@@ -92,10 +92,10 @@ Status Tunnel::launchLocked(const std::filesystem::path& program,
     Run& started = *run;
     try {
         startThread(started, [this, stream = started.child->takeStderr()]() mutable {
-            _logs.drain(std::move(stream));
+            logs_.drain(std::move(stream));
         });
         startThread(started, [this, stream = started.child->takeStdout()]() mutable {
-            _logs.drain(std::move(stream));
+            logs_.drain(std::move(stream));
         });
         startThread(started, [&started] {
             started.child->wait();
@@ -105,35 +105,35 @@ Status Tunnel::launchLocked(const std::filesystem::path& program,
         // A run that cannot be watched is given up rather than recorded: its end would never
         // be noticed. The threads that did start finish once it is dead.
         started.child->kill();
-        _killed.push_back(std::move(run));
+        killed_.push_back(std::move(run));
         return fail("starting sing-box", Error{e.what()});
     }
-    _cmd = std::move(run);
+    cmd_ = std::move(run);
     return {};
 }
 
 void Tunnel::stop() {
-    std::lock_guard lock(_mu);
+    std::lock_guard lock(mu_);
     stopLocked();
     reapLocked();
 }
 
 void Tunnel::stopLocked() {
-    if (!_cmd) {
+    if (!cmd_) {
         return;
     }
-    _cmd->child->kill();
-    _killed.push_back(std::move(_cmd));
+    cmd_->child->kill();
+    killed_.push_back(std::move(cmd_));
 }
 
 void Tunnel::reapLocked() {
-    std::erase_if(_killed, [](const std::unique_ptr<Run>& run) { return run->threadsLeft == 0; });
+    std::erase_if(killed_, [](const std::unique_ptr<Run>& run) { return run->threadsLeft == 0; });
 }
 
 TunnelState Tunnel::running() {
-    std::lock_guard lock(_mu);
-    if (_cmd && !_cmd->exited.load()) {
-        return {true, _cmd->child->pid()};
+    std::lock_guard lock(mu_);
+    if (cmd_ && !cmd_->exited.load()) {
+        return {true, cmd_->child->pid()};
     }
     return {};
 }

@@ -64,7 +64,7 @@ public:
     void stop();
     TunnelState running();
 
-    RingBuffer& logs() { return _logs; }
+    RingBuffer& logs() { return logs_; }
 
 private:
     // One started program and the three threads that serve it: two drain its output into
@@ -82,13 +82,13 @@ private:
     void reapLocked();
     Status launchLocked(const std::filesystem::path& program, const std::vector<std::string>& args);
 
-    RingBuffer _logs;
-    TunnelDeps _deps;
-    std::mutex _mu;
-    std::unique_ptr<Run> _cmd;
+    RingBuffer logs_;
+    TunnelDeps deps_;
+    std::mutex mu_;
+    std::unique_ptr<Run> cmd_;
     // Killed runs whose threads may still be draining the last output or waiting for the
     // exit; kept until those threads are done so that nothing they use is freed under them.
-    std::vector<std::unique_ptr<Run>> _killed;
+    std::vector<std::unique_ptr<Run>> killed_;
 };
 
 }  // namespace zemora

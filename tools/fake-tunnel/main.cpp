@@ -65,13 +65,13 @@ bool emit(std::FILE* stream, std::string_view text) {
 
 class Output {
 public:
-    explicit Output(bool crlf) : _ending(crlf ? "\r\n" : "\n") {}
-    bool out(std::string_view line) const { return emit(stdout, std::string(line) + _ending); }
-    bool err(std::string_view line) const { return emit(stderr, std::string(line) + _ending); }
+    explicit Output(bool crlf) : ending_(crlf ? "\r\n" : "\n") {}
+    bool out(std::string_view line) const { return emit(stdout, std::string(line) + ending_); }
+    bool err(std::string_view line) const { return emit(stderr, std::string(line) + ending_); }
     bool to(bool toStderr, std::string_view line) const { return toStderr ? err(line) : out(line); }
 
 private:
-    std::string _ending;
+    std::string ending_;
 };
 
 void flood(const Output& output, std::uint64_t total) {

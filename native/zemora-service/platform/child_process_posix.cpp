@@ -23,11 +23,11 @@ namespace {
 
 class FdReadStream final : public ReadStream {
 public:
-    explicit FdReadStream(UniqueFd fd) : _fd(std::move(fd)) {}
+    explicit FdReadStream(UniqueFd fd) : fd_(std::move(fd)) {}
 
     Result<std::size_t> read(std::span<char> buffer) override {
         for (;;) {
-            const ssize_t got = ::read(_fd.get(), buffer.data(), buffer.size());
+            const ssize_t got = ::read(fd_.get(), buffer.data(), buffer.size());
             if (got >= 0) {
                 return static_cast<std::size_t>(got);
             }
@@ -38,31 +38,31 @@ public:
     }
 
 private:
-    UniqueFd _fd;
+    UniqueFd fd_;
 };
 
 class PosixChildProcess final : public ChildProcess {
 public:
     PosixChildProcess(pid_t pid, UniqueFd out, UniqueFd err)
-        : _pid(pid), _stdout(std::move(out)), _stderr(std::move(err)) {}
+        : pid_(pid), stdout_(std::move(out)), stderr_(std::move(err)) {}
 
-    std::uint32_t pid() const override { return static_cast<std::uint32_t>(_pid); }
+    std::uint32_t pid() const override { return static_cast<std::uint32_t>(pid_); }
 
-    std::unique_ptr<ReadStream> takeStdout() override { return take(_stdout); }
-    std::unique_ptr<ReadStream> takeStderr() override { return take(_stderr); }
+    std::unique_ptr<ReadStream> takeStdout() override { return take(stdout_); }
+    std::unique_ptr<ReadStream> takeStderr() override { return take(stderr_); }
 
     // The child is reaped only here: until then its pid, which is also the id of its process
     // group, cannot be taken by another process, so kill() never signals a stranger.
     ~PosixChildProcess() override {
         int status = 0;
-        while (::waitpid(_pid, &status, WNOHANG) < 0 && errno == EINTR) {
+        while (::waitpid(pid_, &status, WNOHANG) < 0 && errno == EINTR) {
         }
     }
 
     void wait() override {
         // Waits for the end without reaping (see the destructor).
         siginfo_t info{};
-        while (::waitid(P_PID, static_cast<id_t>(_pid), &info, WEXITED | WNOWAIT) != 0) {
+        while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0) {
             if (errno != EINTR) {
                 break;
             }
@@ -72,8 +72,8 @@ public:
     void kill() override {
         // The program's whole process group: what it started ends with it, and so do the
         // copies of its output pipes they hold, which would otherwise keep the drains reading.
-        ::kill(-_pid, SIGKILL);
-        ::kill(_pid, SIGKILL);
+        ::kill(-pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
     }
 
 private:
@@ -84,9 +84,9 @@ private:
         return std::make_unique<FdReadStream>(std::move(fd));
     }
 
-    const pid_t _pid;
-    UniqueFd _stdout;
-    UniqueFd _stderr;
+    const pid_t pid_;
+    UniqueFd stdout_;
+    UniqueFd stderr_;
 };
 
 using SpawnResult = std::expected<std::unique_ptr<ChildProcess>, SpawnFailure>;
@@ -259,16 +259,16 @@ SpawnResult spawnNow(const std::filesystem::path& program, const std::vector<std
 // from this one thread, which lives as long as the process.
 class Launcher {
 public:
-    Launcher() : _thread([this] { run(); }) { _thread.detach(); }
+    Launcher() : thread_([this] { run(); }) { thread_.detach(); }
 
     SpawnResult spawn(const std::filesystem::path& program, const std::vector<std::string>& args) {
         std::packaged_task<SpawnResult()> task([&] { return spawnNow(program, args); });
         auto result = task.get_future();
         {
-            const std::lock_guard lock(_mutex);
-            _queue.push_back(std::move(task));
+            const std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(task));
         }
-        _wake.notify_one();
+        wake_.notify_one();
         return result.get();
     }
 
@@ -277,19 +277,19 @@ private:
         for (;;) {
             std::packaged_task<SpawnResult()> task;
             {
-                std::unique_lock lock(_mutex);
-                _wake.wait(lock, [this] { return !_queue.empty(); });
-                task = std::move(_queue.front());
-                _queue.pop_front();
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return !queue_.empty(); });
+                task = std::move(queue_.front());
+                queue_.pop_front();
             }
             task();
         }
     }
 
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    std::deque<std::packaged_task<SpawnResult()>> _queue;
-    std::thread _thread;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<SpawnResult()>> queue_;
+    std::thread thread_;
 };
 
 }  // namespace

@@ -14,12 +14,12 @@ namespace {
 
 class PipeReadStream final : public ReadStream {
 public:
-    explicit PipeReadStream(win32::UniqueHandle readEnd) : _readEnd(std::move(readEnd)) {}
+    explicit PipeReadStream(win32::UniqueHandle readEnd) : readEnd_(std::move(readEnd)) {}
 
     Result<std::size_t> read(std::span<char> buffer) override {
         DWORD got = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
-        if (!ReadFile(_readEnd.get(), buffer.data(), want, &got, nullptr)) {
+        if (!ReadFile(readEnd_.get(), buffer.data(), want, &got, nullptr)) {
             const DWORD error = GetLastError();
             // The child's end closed: it exited or closed the stream.
             if (error == ERROR_BROKEN_PIPE) {
@@ -31,32 +31,32 @@ public:
     }
 
 private:
-    win32::UniqueHandle _readEnd;
+    win32::UniqueHandle readEnd_;
 };
 
 class Win32ChildProcess final : public ChildProcess {
 public:
     Win32ChildProcess(win32::UniqueHandle process, DWORD pid, win32::UniqueHandle job,
                       win32::UniqueHandle stdoutRead, win32::UniqueHandle stderrRead)
-        : _process(std::move(process)),
-          _pid(pid),
-          _job(std::move(job)),
-          _stdout(std::move(stdoutRead)),
-          _stderr(std::move(stderrRead)) {}
+        : process_(std::move(process)),
+          pid_(pid),
+          job_(std::move(job)),
+          stdout_(std::move(stdoutRead)),
+          stderr_(std::move(stderrRead)) {}
 
-    std::uint32_t pid() const override { return _pid; }
+    std::uint32_t pid() const override { return pid_; }
 
-    std::unique_ptr<ReadStream> takeStdout() override { return take(_stdout); }
-    std::unique_ptr<ReadStream> takeStderr() override { return take(_stderr); }
+    std::unique_ptr<ReadStream> takeStdout() override { return take(stdout_); }
+    std::unique_ptr<ReadStream> takeStderr() override { return take(stderr_); }
 
-    void wait() override { WaitForSingleObject(_process.get(), INFINITE); }
+    void wait() override { WaitForSingleObject(process_.get(), INFINITE); }
 
     void kill() override {
         // The whole job: processes the program started end with it, and so do the copies of
         // its output pipes they hold, which would otherwise keep the drains reading.
         // Fails when everything has already ended, which is what was wanted anyway.
-        TerminateJobObject(_job.get(), 1);
-        TerminateProcess(_process.get(), 1);
+        TerminateJobObject(job_.get(), 1);
+        TerminateProcess(process_.get(), 1);
     }
 
 private:
@@ -67,13 +67,13 @@ private:
         return std::make_unique<PipeReadStream>(std::move(readEnd));
     }
 
-    win32::UniqueHandle _process;
-    DWORD _pid;
+    win32::UniqueHandle process_;
+    DWORD pid_;
     // Kill-on-close: when this handle goes, with this object or with a crashed service,
     // the system ends the child too.
-    win32::UniqueHandle _job;
-    win32::UniqueHandle _stdout;
-    win32::UniqueHandle _stderr;
+    win32::UniqueHandle job_;
+    win32::UniqueHandle stdout_;
+    win32::UniqueHandle stderr_;
 };
 
 struct PipeEnds {
@@ -127,17 +127,17 @@ class InheritedHandleList {
 public:
     static Result<InheritedHandleList> create(std::vector<HANDLE> handles) {
         InheritedHandleList list;
-        list._handles = std::move(handles);
+        list.handles_ = std::move(handles);
         SIZE_T size = 0;
         InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-        list._storage.resize(size);
+        list.storage_.resize(size);
         auto* attributes = list.attributes();
         if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) {
             return failWithLastError();
         }
-        list._initialized = true;
+        list.initialized_ = true;
         if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                       list._handles.data(), list._handles.size() * sizeof(HANDLE),
+                                       list.handles_.data(), list.handles_.size() * sizeof(HANDLE),
                                        nullptr, nullptr)) {
             return failWithLastError();
         }
@@ -145,26 +145,26 @@ public:
     }
 
     InheritedHandleList(InheritedHandleList&& other) noexcept
-        : _storage(std::move(other._storage)),
-          _handles(std::move(other._handles)),
-          _initialized(std::exchange(other._initialized, false)) {}
+        : storage_(std::move(other.storage_)),
+          handles_(std::move(other.handles_)),
+          initialized_(std::exchange(other.initialized_, false)) {}
     InheritedHandleList& operator=(InheritedHandleList&&) = delete;
     ~InheritedHandleList() {
-        if (_initialized) {
+        if (initialized_) {
             DeleteProcThreadAttributeList(attributes());
         }
     }
 
     LPPROC_THREAD_ATTRIBUTE_LIST attributes() {
-        return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(_storage.data());
+        return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
     }
 
 private:
     InheritedHandleList() = default;
 
-    std::vector<std::byte> _storage;
-    std::vector<HANDLE> _handles;
-    bool _initialized = false;
+    std::vector<std::byte> storage_;
+    std::vector<HANDLE> handles_;
+    bool initialized_ = false;
 };
 
 // Quotes one argument so that CommandLineToArgvW and the C runtime read it back unchanged:

@@ -145,32 +145,32 @@ class SocketListener final : public PipeListener {
 public:
     SocketListener(UniqueFd socket, UniqueFd wakeRead, UniqueFd wakeWrite, uid_t allowed,
                    std::string path, dev_t device, ino_t inode)
-        : _socket(std::move(socket)),
-          _wakeRead(std::move(wakeRead)),
-          _wakeWrite(std::move(wakeWrite)),
-          _allowed(allowed),
-          _path(std::move(path)),
-          _device(device),
-          _inode(inode) {}
+        : socket_(std::move(socket)),
+          wakeRead_(std::move(wakeRead)),
+          wakeWrite_(std::move(wakeWrite)),
+          allowed_(allowed),
+          path_(std::move(path)),
+          device_(device),
+          inode_(inode) {}
 
     ~SocketListener() override {
         // Remove the socket file only while it is still the one this listener made; a
         // later server may have replaced it.
         struct stat st {};
-        if (::lstat(_path.c_str(), &st) == 0 && st.st_dev == _device && st.st_ino == _inode) {
-            ::unlink(_path.c_str());
+        if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) {
+            ::unlink(path_.c_str());
         }
     }
 
     Result<std::unique_ptr<PipeConnection>> accept() override {
         for (;;) {
-            if (_closed.load()) {
+            if (closed_.load()) {
                 return fail("listener closed");
             }
             // A client that is already queued (the usual case under load) is taken without
             // a poll first. The listening socket is non-blocking, so this never waits and
             // close() is always seen by the poll below.
-            UniqueFd client(::accept4(_socket.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            UniqueFd client(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
             if (!client.valid()) {
                 if (errno == EAGAIN || errno == EWOULDBLOCK) {
                     if (const auto woken = waitForClient(); !woken) {
@@ -186,7 +186,7 @@ public:
                     // The client stays queued and poll() would report it again at once:
                     // pause (close() still ends the pause) so the caller's retries do not
                     // spin and flood the log until a descriptor is free.
-                    pollfd wake{_wakeRead.get(), POLLIN, 0};
+                    pollfd wake{wakeRead_.get(), POLLIN, 0};
                     ::poll(&wake, 1, kOutOfResourcesPauseMs);
                 }
                 return std::unexpected(errnoError(err));
@@ -196,7 +196,7 @@ public:
             if (::getsockopt(client.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
                 continue;
             }
-            if (peer.uid != 0 && peer.uid != _allowed) {
+            if (peer.uid != 0 && peer.uid != allowed_) {
                 continue;  // closed without a reply
             }
             return std::make_unique<SocketConnection>(std::move(client));
@@ -204,29 +204,29 @@ public:
     }
 
     void close() override {
-        _closed.store(true);
+        closed_.store(true);
         const char byte = 1;
-        [[maybe_unused]] const ssize_t ignored = ::write(_wakeWrite.get(), &byte, 1);
+        [[maybe_unused]] const ssize_t ignored = ::write(wakeWrite_.get(), &byte, 1);
     }
 
 private:
     // Waits until a client may be queued or close() was called; the caller looks again.
     Status waitForClient() {
-        pollfd waits[2] = {{_socket.get(), POLLIN, 0}, {_wakeRead.get(), POLLIN, 0}};
+        pollfd waits[2] = {{socket_.get(), POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};
         if (::poll(waits, 2, -1) < 0 && errno != EINTR) {
             return std::unexpected(lastErrnoError());
         }
         return {};
     }
 
-    UniqueFd _socket;
-    UniqueFd _wakeRead;
-    UniqueFd _wakeWrite;
-    const uid_t _allowed;
-    const std::string _path;
-    const dev_t _device;
-    const ino_t _inode;
-    std::atomic<bool> _closed{false};
+    UniqueFd socket_;
+    UniqueFd wakeRead_;
+    UniqueFd wakeWrite_;
+    const uid_t allowed_;
+    const std::string path_;
+    const dev_t device_;
+    const ino_t inode_;
+    std::atomic<bool> closed_{false};
 };
 
 // Whether a server answers on path: a refused connection means the socket file was left
@@ -251,23 +251,23 @@ public:
     explicit StagingDir(const std::filesystem::path& beside) {
         std::string pattern = (beside.parent_path() / ".zemora-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) {
-            _dir = pattern;
+            dir_ = pattern;
         }
     }
     ~StagingDir() {
-        if (!_dir.empty()) {
+        if (!dir_.empty()) {
             ::unlink(socketPath().c_str());
-            ::rmdir(_dir.c_str());
+            ::rmdir(dir_.c_str());
         }
     }
     StagingDir(const StagingDir&) = delete;
     StagingDir& operator=(const StagingDir&) = delete;
 
-    bool created() const { return !_dir.empty(); }
-    std::string socketPath() const { return _dir + "/s"; }
+    bool created() const { return !dir_.empty(); }
+    std::string socketPath() const { return dir_ + "/s"; }
 
 private:
-    std::string _dir;
+    std::string dir_;
 };
 
 }  // namespace

@@ -205,28 +205,28 @@ public:
     NamedPipeListener(std::wstring name, SecurityDescriptor security,
                       win32::UniqueHandle firstInstance, win32::UniqueHandle connectEvent,
                       win32::UniqueHandle closeEvent)
-        : _name(std::move(name)),
-          _security(std::move(security)),
-          _waiting(std::move(firstInstance)),
-          _connectEvent(std::move(connectEvent)),
-          _closeEvent(std::move(closeEvent)) {}
+        : name_(std::move(name)),
+          security_(std::move(security)),
+          waiting_(std::move(firstInstance)),
+          connectEvent_(std::move(connectEvent)),
+          closeEvent_(std::move(closeEvent)) {}
 
     ~NamedPipeListener() override { close(); }
 
     Result<std::unique_ptr<PipeConnection>> accept() override {
         {
-            std::lock_guard lock(_mutex);
-            if (_closed) {
+            std::lock_guard lock(mutex_);
+            if (closed_) {
                 return closedError();
             }
-            _accepting = true;
+            accepting_ = true;
         }
         auto accepted = acceptOnce();
-        std::lock_guard lock(_mutex);
-        _accepting = false;
-        if (_closed) {
+        std::lock_guard lock(mutex_);
+        accepting_ = false;
+        if (closed_) {
             // close() left the waiting instance to this thread, which was still using it.
-            _waiting.reset();
+            waiting_.reset();
             if (accepted) {
                 return closedError();
             }
@@ -235,12 +235,12 @@ public:
     }
 
     void close() override {
-        std::lock_guard lock(_mutex);
-        _closed = true;
-        SetEvent(_closeEvent.get());
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        SetEvent(closeEvent_.get());
         // With nobody waiting in accept() the name is released at once.
-        if (!_accepting) {
-            _waiting.reset();
+        if (!accepting_) {
+            waiting_.reset();
         }
     }
 
@@ -268,12 +268,12 @@ private:
 
     Result<std::unique_ptr<PipeConnection>> acceptOnce() {
         for (;;) {
-            if (!_waiting) {
-                auto instance = createInstance(_name, _security.get(), false);
+            if (!waiting_) {
+                auto instance = createInstance(name_, security_.get(), false);
                 if (!instance) {
                     return std::unexpected(instance.error());
                 }
-                _waiting = std::move(*instance);
+                waiting_ = std::move(*instance);
             }
             auto connected = waitForClient();
             if (!connected) {
@@ -287,17 +287,17 @@ private:
         auto writeEvent = makeEvent();
         auto cancelEvent = makeEvent();
         if (!readEvent || !writeEvent || !cancelEvent) {
-            _waiting.reset();
+            waiting_.reset();
             return std::unexpected(!readEvent    ? readEvent.error()
                                    : !writeEvent ? writeEvent.error()
                                                  : cancelEvent.error());
         }
-        win32::UniqueHandle client = std::move(_waiting);
+        win32::UniqueHandle client = std::move(waiting_);
         // The next instance exists before this client is handed out, so a client that
         // comes now finds one and never sees the pipe as busy. If it cannot be made, the
         // next accept() tries again and reports it.
-        if (auto next = createInstance(_name, _security.get(), false)) {
-            _waiting = std::move(*next);
+        if (auto next = createInstance(name_, security_.get(), false)) {
+            waiting_ = std::move(*next);
         }
         return std::make_unique<NamedPipeConnection>(std::move(client), std::move(*readEvent),
                                                      std::move(*writeEvent),
@@ -308,28 +308,28 @@ private:
     // was spent without one (the client left before it was accepted) and must be replaced.
     Result<bool> waitForClient() {
         OVERLAPPED overlapped{};
-        ResetEvent(_connectEvent.get());
-        overlapped.hEvent = _connectEvent.get();
-        if (ConnectNamedPipe(_waiting.get(), &overlapped)) {
+        ResetEvent(connectEvent_.get());
+        overlapped.hEvent = connectEvent_.get();
+        if (ConnectNamedPipe(waiting_.get(), &overlapped)) {
             return true;
         }
         DWORD error = GetLastError();
         if (error == ERROR_IO_PENDING) {
-            std::array<HANDLE, 2> events{_connectEvent.get(), _closeEvent.get()};
+            std::array<HANDLE, 2> events{connectEvent_.get(), closeEvent_.get()};
             const DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(events.size()),
                                                       events.data(), FALSE, INFINITE);
             DWORD ignored = 0;
             if (woke != WAIT_OBJECT_0) {
                 const DWORD waitError = GetLastError();
                 // The call must be over before the OVERLAPPED on this stack goes away.
-                CancelIoEx(_waiting.get(), &overlapped);
-                GetOverlappedResult(_waiting.get(), &overlapped, &ignored, TRUE);
+                CancelIoEx(waiting_.get(), &overlapped);
+                GetOverlappedResult(waiting_.get(), &overlapped, &ignored, TRUE);
                 if (woke == WAIT_OBJECT_0 + 1) {
                     return closedError();
                 }
                 return failWithCode(waitError);
             }
-            if (GetOverlappedResult(_waiting.get(), &overlapped, &ignored, FALSE)) {
+            if (GetOverlappedResult(waiting_.get(), &overlapped, &ignored, FALSE)) {
                 return true;
             }
             error = GetLastError();
@@ -340,22 +340,22 @@ private:
         }
         // A client that connected and already left: this instance is spent.
         if (error == ERROR_NO_DATA) {
-            _waiting.reset();
+            waiting_.reset();
             return false;
         }
         return failWithCode(error);
     }
 
-    const std::wstring _name;
-    const SecurityDescriptor _security;
-    std::mutex _mutex;
-    bool _closed = false;
-    bool _accepting = false;
+    const std::wstring name_;
+    const SecurityDescriptor security_;
+    std::mutex mutex_;
+    bool closed_ = false;
+    bool accepting_ = false;
     // The instance that waits for the next client. Touched by the accepting thread, and by
     // close() only while no accept() runs.
-    win32::UniqueHandle _waiting;
-    win32::UniqueHandle _connectEvent;
-    win32::UniqueHandle _closeEvent;
+    win32::UniqueHandle waiting_;
+    win32::UniqueHandle connectEvent_;
+    win32::UniqueHandle closeEvent_;
 };
 
 }  // namespace

@@ -55,20 +55,20 @@ public:
         action.sa_handler = forwardStopSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        ::sigaction(SIGTERM, &action, &_oldTerm);
-        ::sigaction(SIGINT, &action, &_oldInt);
+        ::sigaction(SIGTERM, &action, &oldTerm_);
+        ::sigaction(SIGINT, &action, &oldInt_);
     }
     ~StopSignals() {
-        ::sigaction(SIGTERM, &_oldTerm, nullptr);
-        ::sigaction(SIGINT, &_oldInt, nullptr);
+        ::sigaction(SIGTERM, &oldTerm_, nullptr);
+        ::sigaction(SIGINT, &oldInt_, nullptr);
         signalPipe.store(-1);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
 private:
-    struct sigaction _oldTerm {};
-    struct sigaction _oldInt {};
+    struct sigaction oldTerm_ {};
+    struct sigaction oldInt_ {};
 };
 
 }  // namespace

@@ -48,12 +48,12 @@ std::string failureText(const CommandOutput& output) {
 
 class Systemctl {
 public:
-    explicit Systemctl(std::filesystem::path program) : _program(std::move(program)) {}
+    explicit Systemctl(std::filesystem::path program) : program_(std::move(program)) {}
 
     Result<CommandOutput> run(const std::vector<std::string>& args) const {
-        auto output = runCommand(_program, args);
+        auto output = runCommand(program_, args);
         if (!output) {
-            return fail("running " + _program.string(), output.error());
+            return fail("running " + program_.string(), output.error());
         }
         return output;
     }
@@ -71,7 +71,7 @@ public:
     }
 
 private:
-    std::filesystem::path _program;
+    std::filesystem::path program_;
 };
 
 Result<std::string> readWholeFile(const std::filesystem::path& file) {
@@ -155,12 +155,12 @@ Result<ServiceState> stateOf(std::string_view activeState) {
 class SystemdService : public Service {
 public:
     SystemdService(std::shared_ptr<const Systemctl> systemctl, std::filesystem::path unitFile)
-        : _systemctl(std::move(systemctl)),
-          _unitFile(std::move(unitFile)),
-          _unit(_unitFile.filename().string()) {}
+        : systemctl_(std::move(systemctl)),
+          unitFile_(std::move(unitFile)),
+          unit_(unitFile_.filename().string()) {}
 
     Result<ServiceConfig> queryConfig() override {
-        const auto text = readWholeFile(_unitFile);
+        const auto text = readWholeFile(unitFile_);
         if (!text) {
             return std::unexpected(text.error());
         }
@@ -170,7 +170,7 @@ public:
         // A unit has one title, its Description=.
         config.description = unitValue(*text, "Unit", "Description").value_or("");
         config.displayName = config.description;
-        const auto enabled = _systemctl->run({"is-enabled", _unit});
+        const auto enabled = systemctl_->run({"is-enabled", unit_});
         if (!enabled) {
             return std::unexpected(enabled.error());
         }
@@ -182,24 +182,24 @@ public:
     }
 
     Status changeConfig(const std::string& commandLine, StartType startType) override {
-        const auto text = readWholeFile(_unitFile);
+        const auto text = readWholeFile(unitFile_);
         if (!text) {
             return std::unexpected(text.error());
         }
         const auto changed = withExecStart(*text, execStartFor(commandLine));
-        if (auto written = writeUnitFile(_unitFile, changed, false); !written) {
+        if (auto written = writeUnitFile(unitFile_, changed, false); !written) {
             return written;
         }
-        if (auto reloaded = _systemctl->check({"daemon-reload"}); !reloaded) {
+        if (auto reloaded = systemctl_->check({"daemon-reload"}); !reloaded) {
             return reloaded;
         }
-        return _systemctl->check(
-            {startType == StartType::Automatic ? "enable" : "disable", "--quiet", _unit});
+        return systemctl_->check(
+            {startType == StartType::Automatic ? "enable" : "disable", "--quiet", unit_});
     }
 
     Result<ServiceRunStatus> queryStatus() override {
         const auto output =
-            _systemctl->run({"show", "--property=ActiveState", "--property=ExecMainStatus", _unit});
+            systemctl_->run({"show", "--property=ActiveState", "--property=ExecMainStatus", unit_});
         if (!output) {
             return std::unexpected(output.error());
         }
@@ -231,37 +231,37 @@ public:
         return status;
     }
 
-    Status start() override { return _systemctl->check({"start", _unit}); }
+    Status start() override { return systemctl_->check({"start", unit_}); }
 
     Status sendStop() override {
         // --no-block: like the stop request of a service manager, it returns once the job is
         // queued; the tools wait for the stop themselves where they need to.
-        return _systemctl->check({"stop", "--no-block", _unit});
+        return systemctl_->check({"stop", "--no-block", unit_});
     }
 
     Status remove() override {
-        if (auto disabled = _systemctl->check({"disable", "--quiet", _unit}); !disabled) {
+        if (auto disabled = systemctl_->check({"disable", "--quiet", unit_}); !disabled) {
             return disabled;
         }
-        if (::unlink(_unitFile.c_str()) != 0 && errno != ENOENT) {
+        if (::unlink(unitFile_.c_str()) != 0 && errno != ENOENT) {
             return std::unexpected(lastErrnoError());
         }
-        return _systemctl->check({"daemon-reload"});
+        return systemctl_->check({"daemon-reload"});
     }
 
 private:
-    std::shared_ptr<const Systemctl> _systemctl;
-    std::filesystem::path _unitFile;
-    std::string _unit;
+    std::shared_ptr<const Systemctl> systemctl_;
+    std::filesystem::path unitFile_;
+    std::string unit_;
 };
 
 class SystemdManager : public ServiceManager {
 public:
     SystemdManager(std::shared_ptr<const Systemctl> systemctl, std::filesystem::path unitDir)
-        : _systemctl(std::move(systemctl)), _unitDir(std::move(unitDir)) {}
+        : systemctl_(std::move(systemctl)), unitDir_(std::move(unitDir)) {}
 
     Result<std::unique_ptr<Service>> open(const std::string& name) override {
-        const auto file = _unitDir / unitFileName(name);
+        const auto file = unitDir_ / unitFileName(name);
         struct stat st {};
         if (::lstat(file.c_str(), &st) != 0) {
             if (errno == ENOENT) {
@@ -269,31 +269,31 @@ public:
             }
             return std::unexpected(lastErrnoError());
         }
-        return std::make_unique<SystemdService>(_systemctl, file);
+        return std::make_unique<SystemdService>(systemctl_, file);
     }
 
     Result<std::unique_ptr<Service>> create(const ServiceSettings& settings) override {
-        const auto file = _unitDir / unitFileName(settings.name);
+        const auto file = unitDir_ / unitFileName(settings.name);
         if (auto written = writeUnitFile(file, unitFileText(settings), true); !written) {
             return std::unexpected(written.error());
         }
-        auto service = std::make_unique<SystemdService>(_systemctl, file);
-        auto registered = _systemctl->check({"daemon-reload"});
+        auto service = std::make_unique<SystemdService>(systemctl_, file);
+        auto registered = systemctl_->check({"daemon-reload"});
         if (registered && settings.startType == StartType::Automatic) {
-            registered = _systemctl->check({"enable", "--quiet", unitFileName(settings.name)});
+            registered = systemctl_->check({"enable", "--quiet", unitFileName(settings.name)});
         }
         if (!registered) {
             // A registration either happens whole or not at all: take the unit away again.
             ::unlink(file.c_str());
-            (void)_systemctl->check({"daemon-reload"});
+            (void)systemctl_->check({"daemon-reload"});
             return std::unexpected(registered.error());
         }
         return service;
     }
 
 private:
-    std::shared_ptr<const Systemctl> _systemctl;
-    std::filesystem::path _unitDir;
+    std::shared_ptr<const Systemctl> systemctl_;
+    std::filesystem::path unitDir_;
 };
 
 }  // namespace

@@ -14,18 +14,18 @@ namespace {
 // Owns one handle of the service control manager (to the manager or to a service).
 class ScHandle {
 public:
-    explicit ScHandle(SC_HANDLE handle) : _handle(handle) {}
+    explicit ScHandle(SC_HANDLE handle) : handle_(handle) {}
     ScHandle(const ScHandle&) = delete;
     ScHandle& operator=(const ScHandle&) = delete;
     ~ScHandle() {
-        if (_handle != nullptr) {
-            CloseServiceHandle(_handle);
+        if (handle_ != nullptr) {
+            CloseServiceHandle(handle_);
         }
     }
-    SC_HANDLE get() const { return _handle; }
+    SC_HANDLE get() const { return handle_; }
 
 private:
-    SC_HANDLE _handle;
+    SC_HANDLE handle_;
 };
 
 DWORD startTypeValue(StartType type) {
@@ -85,18 +85,18 @@ Status setDescription(SC_HANDLE service, const std::string& description) {
 
 class ScmService : public Service {
 public:
-    explicit ScmService(SC_HANDLE handle) : _handle(handle) {}
+    explicit ScmService(SC_HANDLE handle) : handle_(handle) {}
 
     Result<ServiceConfig> queryConfig() override {
         // Both queries are asked for their size first; the answer comes in one block.
         DWORD needed = 0;
-        QueryServiceConfigW(_handle.get(), nullptr, 0, &needed);
+        QueryServiceConfigW(handle_.get(), nullptr, 0, &needed);
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
             return failWithLastError();
         }
         std::vector<std::byte> buffer(needed);
         auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
-        if (!QueryServiceConfigW(_handle.get(), config, needed, &needed)) {
+        if (!QueryServiceConfigW(handle_.get(), config, needed, &needed)) {
             return failWithLastError();
         }
         ServiceConfig result{
@@ -106,12 +106,12 @@ public:
             .description = {},
         };
         needed = 0;
-        QueryServiceConfig2W(_handle.get(), SERVICE_CONFIG_DESCRIPTION, nullptr, 0, &needed);
+        QueryServiceConfig2W(handle_.get(), SERVICE_CONFIG_DESCRIPTION, nullptr, 0, &needed);
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
             return failWithLastError();
         }
         std::vector<std::byte> described(needed);
-        if (!QueryServiceConfig2W(_handle.get(), SERVICE_CONFIG_DESCRIPTION,
+        if (!QueryServiceConfig2W(handle_.get(), SERVICE_CONFIG_DESCRIPTION,
                                   reinterpret_cast<BYTE*>(described.data()), needed, &needed)) {
             return failWithLastError();
         }
@@ -122,7 +122,7 @@ public:
 
     Status changeConfig(const std::string& commandLine, StartType startType) override {
         const std::wstring binaryPath = win32::toWide(commandLine);
-        if (!ChangeServiceConfigW(_handle.get(), SERVICE_NO_CHANGE, startTypeValue(startType),
+        if (!ChangeServiceConfigW(handle_.get(), SERVICE_NO_CHANGE, startTypeValue(startType),
                                   SERVICE_NO_CHANGE, binaryPath.c_str(), nullptr, nullptr, nullptr,
                                   nullptr, nullptr, nullptr)) {
             return failWithLastError();
@@ -132,7 +132,7 @@ public:
 
     Result<ServiceRunStatus> queryStatus() override {
         SERVICE_STATUS status{};
-        if (!QueryServiceStatus(_handle.get(), &status)) {
+        if (!QueryServiceStatus(handle_.get(), &status)) {
             return failWithLastError();
         }
         const DWORD exitCode = status.dwWin32ExitCode == ERROR_SERVICE_SPECIFIC_ERROR
@@ -142,7 +142,7 @@ public:
     }
 
     Status start() override {
-        if (!StartServiceW(_handle.get(), 0, nullptr)) {
+        if (!StartServiceW(handle_.get(), 0, nullptr)) {
             return failWithLastError();
         }
         return {};
@@ -150,30 +150,30 @@ public:
 
     Status sendStop() override {
         SERVICE_STATUS status{};
-        if (!ControlService(_handle.get(), SERVICE_CONTROL_STOP, &status)) {
+        if (!ControlService(handle_.get(), SERVICE_CONTROL_STOP, &status)) {
             return failWithLastError();
         }
         return {};
     }
 
     Status remove() override {
-        if (!DeleteService(_handle.get())) {
+        if (!DeleteService(handle_.get())) {
             return failWithLastError();
         }
         return {};
     }
 
 private:
-    ScHandle _handle;
+    ScHandle handle_;
 };
 
 class Scm : public ServiceManager {
 public:
-    explicit Scm(SC_HANDLE handle) : _handle(handle) {}
+    explicit Scm(SC_HANDLE handle) : handle_(handle) {}
 
     Result<std::unique_ptr<Service>> open(const std::string& name) override {
         const std::wstring wideName = win32::toWide(name);
-        SC_HANDLE service = OpenServiceW(_handle.get(), wideName.c_str(), SERVICE_ALL_ACCESS);
+        SC_HANDLE service = OpenServiceW(handle_.get(), wideName.c_str(), SERVICE_ALL_ACCESS);
         if (service == nullptr) {
             const DWORD error = GetLastError();
             if (error == ERROR_SERVICE_DOES_NOT_EXIST) {
@@ -190,7 +190,7 @@ public:
         const std::wstring binaryPath = win32::toWide(settings.commandLine);
         // No account name and no password: LocalSystem.
         SC_HANDLE service = CreateServiceW(
-            _handle.get(), name.c_str(), displayName.c_str(), SERVICE_ALL_ACCESS,
+            handle_.get(), name.c_str(), displayName.c_str(), SERVICE_ALL_ACCESS,
             SERVICE_WIN32_OWN_PROCESS, startTypeValue(settings.startType), SERVICE_ERROR_IGNORE,
             binaryPath.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
         if (service == nullptr) {
@@ -206,7 +206,7 @@ public:
     }
 
 private:
-    ScHandle _handle;
+    ScHandle handle_;
 };
 
 }  // namespace

@@ -10,11 +10,11 @@ namespace zemora::platform {
 class UniqueFd {
 public:
     UniqueFd() = default;
-    explicit UniqueFd(int fd) : _fd(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : _fd(std::exchange(other._fd, -1)) {}
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept {
         if (this != &other) {
-            reset(std::exchange(other._fd, -1));
+            reset(std::exchange(other.fd_, -1));
         }
         return *this;
     }
@@ -22,18 +22,18 @@ public:
     UniqueFd& operator=(const UniqueFd&) = delete;
     ~UniqueFd() { reset(); }
 
-    int get() const { return _fd; }
-    bool valid() const { return _fd >= 0; }
-    int release() { return std::exchange(_fd, -1); }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
     void reset(int fd = -1) {
-        if (_fd >= 0) {
-            ::close(_fd);
+        if (fd_ >= 0) {
+            ::close(fd_);
         }
-        _fd = fd;
+        fd_ = fd;
     }
 
 private:
-    int _fd = -1;
+    int fd_ = -1;
 };
 
 }  // namespace zemora::platform

@@ -4,38 +4,38 @@ namespace zemora::devbackend {
 
 AccountStore::Session AccountStore::create(TimePoint now,
                                            const std::optional<std::string>& deviceId) {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(mutex_);
     std::string number;
     do {
         // A leading zero would read like a shorter number to people typing it.
-        number = _random.fromAlphabet("123456789", 1) + _random.digits(15);
-    } while (_accounts.contains(number));
+        number = random_.fromAlphabet("123456789", 1) + random_.digits(15);
+    } while (accounts_.contains(number));
     Account account;
     account.number = number;
-    account.tunnelUserId = _random.uuid();
+    account.tunnelUserId = random_.uuid();
     auto me = account.me(now, deviceId);
-    _accounts.emplace(number, std::move(account));
+    accounts_.emplace(number, std::move(account));
     return {issueTokenLocked(number), number, std::move(me)};
 }
 
 std::optional<AccountStore::Session> AccountStore::login(
     std::string_view number, TimePoint now, const std::optional<std::string>& deviceId) {
-    std::lock_guard lock(_mutex);
-    auto found = _accounts.find(number);
-    if (found == _accounts.end()) {
+    std::lock_guard lock(mutex_);
+    auto found = accounts_.find(number);
+    if (found == accounts_.end()) {
         return std::nullopt;
     }
     return Session{issueTokenLocked(found->first), found->first, found->second.me(now, deviceId)};
 }
 
 Access AccountStore::withAccount(std::string_view token, const std::function<void(Account&)>& use) {
-    std::lock_guard lock(_mutex);
-    auto owner = _tokenOwners.find(token);
-    if (token.empty() || owner == _tokenOwners.end()) {
+    std::lock_guard lock(mutex_);
+    auto owner = tokenOwners_.find(token);
+    if (token.empty() || owner == tokenOwners_.end()) {
         return Access::unknownToken;
     }
-    auto account = _accounts.find(owner->second);
-    if (account == _accounts.end()) {
+    auto account = accounts_.find(owner->second);
+    if (account == accounts_.end()) {
         return Access::accountGone;
     }
     use(account->second);
@@ -43,9 +43,9 @@ Access AccountStore::withAccount(std::string_view token, const std::function<voi
 }
 
 bool AccountStore::withNumber(std::string_view number, const std::function<void(Account&)>& use) {
-    std::lock_guard lock(_mutex);
-    auto account = _accounts.find(number);
-    if (account == _accounts.end()) {
+    std::lock_guard lock(mutex_);
+    auto account = accounts_.find(number);
+    if (account == accounts_.end()) {
         return false;
     }
     use(account->second);
@@ -53,23 +53,23 @@ bool AccountStore::withNumber(std::string_view number, const std::function<void(
 }
 
 bool AccountStore::remove(std::string_view number) {
-    std::lock_guard lock(_mutex);
-    auto account = _accounts.find(number);
-    if (account == _accounts.end()) {
+    std::lock_guard lock(mutex_);
+    auto account = accounts_.find(number);
+    if (account == accounts_.end()) {
         return false;
     }
-    _accounts.erase(account);
+    accounts_.erase(account);
     return true;
 }
 
 void AccountStore::revokeTokens(std::string_view number) {
-    std::lock_guard lock(_mutex);
-    std::erase_if(_tokenOwners, [&](const auto& entry) { return entry.second == number; });
+    std::lock_guard lock(mutex_);
+    std::erase_if(tokenOwners_, [&](const auto& entry) { return entry.second == number; });
 }
 
 std::optional<std::string> AccountStore::ownerOfEmail(std::string_view email) {
-    std::lock_guard lock(_mutex);
-    for (const auto& [number, account] : _accounts) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [number, account] : accounts_) {
         if (account.recoveryEmail == email) {
             return number;
         }
@@ -78,12 +78,12 @@ std::optional<std::string> AccountStore::ownerOfEmail(std::string_view email) {
 }
 
 bool AccountStore::linkEmail(std::string_view number, std::string_view email) {
-    std::lock_guard lock(_mutex);
-    auto target = _accounts.find(number);
-    if (target == _accounts.end()) {
+    std::lock_guard lock(mutex_);
+    auto target = accounts_.find(number);
+    if (target == accounts_.end()) {
         return false;
     }
-    for (auto& [otherNumber, account] : _accounts) {
+    for (auto& [otherNumber, account] : accounts_) {
         if (account.recoveryEmail == email) {
             account.recoveryEmail.reset();
         }
@@ -93,14 +93,14 @@ bool AccountStore::linkEmail(std::string_view number, std::string_view email) {
 }
 
 void AccountStore::clear() {
-    std::lock_guard lock(_mutex);
-    _accounts.clear();
-    _tokenOwners.clear();
+    std::lock_guard lock(mutex_);
+    accounts_.clear();
+    tokenOwners_.clear();
 }
 
 std::string AccountStore::issueTokenLocked(const std::string& number) {
-    std::string token = _random.hex(32);
-    _tokenOwners.emplace(token, number);
+    std::string token = random_.hex(32);
+    tokenOwners_.emplace(token, number);
     return token;
 }
 

@@ -28,7 +28,7 @@ enum class Access {
 // back into the store.
 class AccountStore {
 public:
-    explicit AccountStore(RandomSource& random) : _random(random) {}
+    explicit AccountStore(RandomSource& random) : random_(random) {}
 
     struct Session {
         std::string token;
@@ -61,10 +61,10 @@ public:
 private:
     std::string issueTokenLocked(const std::string& number);
 
-    RandomSource& _random;
-    std::mutex _mutex;
-    std::map<std::string, Account, std::less<>> _accounts;
-    std::map<std::string, std::string, std::less<>> _tokenOwners;
+    RandomSource& random_;
+    std::mutex mutex_;
+    std::map<std::string, Account, std::less<>> accounts_;
+    std::map<std::string, std::string, std::less<>> tokenOwners_;
 };
 
 }  // namespace zemora::devbackend

@@ -6,15 +6,15 @@ namespace zemora::devbackend {
 
 TimePoint Clock::now() const {
     auto wall = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-    return wall + std::chrono::seconds(_offsetSeconds.load());
+    return wall + std::chrono::seconds(offsetSeconds_.load());
 }
 
 void Clock::advance(std::chrono::seconds by) {
-    _offsetSeconds += by.count();
+    offsetSeconds_ += by.count();
 }
 
 void Clock::reset() {
-    _offsetSeconds = 0;
+    offsetSeconds_ = 0;
 }
 
 TimePoint addMonths(TimePoint time, int months) {

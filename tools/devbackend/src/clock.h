@@ -18,7 +18,7 @@ public:
     void reset();
 
 private:
-    std::atomic<std::int64_t> _offsetSeconds{0};
+    std::atomic<std::int64_t> offsetSeconds_{0};
 };
 
 // The same time of day the given number of calendar months later; a day the month lacks

@@ -3,9 +3,9 @@
 namespace zemora::devbackend {
 
 void EventLog::line(std::string_view text) {
-    std::lock_guard lock(_mutex);
-    _out << text << '\n';
-    _out.flush();
+    std::lock_guard lock(mutex_);
+    out_ << text << '\n';
+    out_.flush();
 }
 
 }  // namespace zemora::devbackend

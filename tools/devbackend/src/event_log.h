@@ -10,13 +10,13 @@ namespace zemora::devbackend {
 // stream sees every request and every code as soon as it happens.
 class EventLog {
 public:
-    explicit EventLog(std::ostream& out) : _out(out) {}
+    explicit EventLog(std::ostream& out) : out_(out) {}
 
     void line(std::string_view text);
 
 private:
-    std::mutex _mutex;
-    std::ostream& _out;
+    std::mutex mutex_;
+    std::ostream& out_;
 };
 
 }  // namespace zemora::devbackend

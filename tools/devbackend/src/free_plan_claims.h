@@ -16,7 +16,7 @@ namespace zemora::devbackend {
 // on for the account that asked.
 class FreePlanClaims {
 public:
-    explicit FreePlanClaims(RandomSource& random) : _random(random) {}
+    explicit FreePlanClaims(RandomSource& random) : random_(random) {}
 
     struct Claim {
         std::string token;
@@ -33,9 +33,9 @@ private:
         TimePoint expiresAt;
     };
 
-    RandomSource& _random;
-    std::mutex _mutex;
-    std::map<std::string, Pending, std::less<>> _pending;
+    RandomSource& random_;
+    std::mutex mutex_;
+    std::map<std::string, Pending, std::less<>> pending_;
 };
 
 }  // namespace zemora::devbackend

@@ -8,49 +8,49 @@ std::string_view purposeName(OtpPurpose purpose) {
 
 OtpStore::Started OtpStore::start(OtpPurpose purpose, std::string_view email,
                                   std::string_view owner, TimePoint now) {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(mutex_);
     forgetExpiredLocked(now);
     Started started;
-    started.resendAfterSec = static_cast<int>(_settings.resendAfter.count());
-    started.lifetimeSec = static_cast<int>(_settings.lifetime.count());
+    started.resendAfterSec = static_cast<int>(settings_.resendAfter.count());
+    started.lifetimeSec = static_cast<int>(settings_.lifetime.count());
 
     auto key = std::make_pair(purpose, std::string(email));
-    if (auto last = _lastSent.find(key); last != _lastSent.end()) {
-        auto allowedAt = last->second + _settings.resendAfter;
+    if (auto last = lastSent_.find(key); last != lastSent_.end()) {
+        auto allowedAt = last->second + settings_.resendAfter;
         if (now < allowedAt) {
             started.retryAfterSec = static_cast<int>((allowedAt - now).count());
             return started;
         }
     }
-    _lastSent[key] = now;
+    lastSent_[key] = now;
 
-    std::erase_if(_requests, [&](const auto& entry) {
+    std::erase_if(requests_, [&](const auto& entry) {
         return entry.second.purpose == purpose && entry.second.email == email;
     });
-    started.requestId = _random.uuid();
+    started.requestId = random_.uuid();
     if (!owner.empty()) {
-        started.code = _random.digits(6);
-        _latestByEmail[std::string(email)] = {started.code, started.requestId, purpose};
+        started.code = random_.digits(6);
+        latestByEmail_[std::string(email)] = {started.code, started.requestId, purpose};
     }
-    _requests.emplace(started.requestId,
+    requests_.emplace(started.requestId,
                       Request{purpose, std::string(email), std::string(owner), started.code,
-                              now + _settings.lifetime, _settings.attempts});
+                              now + settings_.lifetime, settings_.attempts});
     return started;
 }
 
 OtpStore::Verified OtpStore::verify(OtpPurpose purpose, std::string_view requestId,
                                     std::string_view code, std::string_view asker, TimePoint now) {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(mutex_);
     Verified verified;
-    auto found = _requests.find(requestId);
+    auto found = requests_.find(requestId);
     // A request that ran out is forgotten, so an unknown id reads as expired too.
-    if (found == _requests.end() || found->second.purpose != purpose ||
+    if (found == requests_.end() || found->second.purpose != purpose ||
         (purpose == OtpPurpose::linkEmail && found->second.owner != asker)) {
         return verified;
     }
     Request& request = found->second;
     if (now > request.expiresAt) {
-        _requests.erase(found);
+        requests_.erase(found);
         return verified;
     }
     if (request.attemptsLeft <= 0) {
@@ -61,7 +61,7 @@ OtpStore::Verified OtpStore::verify(OtpPurpose purpose, std::string_view request
         verified.outcome = Outcome::accepted;
         verified.email = request.email;
         verified.owner = request.owner;
-        _requests.erase(found);
+        requests_.erase(found);
         return verified;
     }
     --request.attemptsLeft;
@@ -71,25 +71,25 @@ OtpStore::Verified OtpStore::verify(OtpPurpose purpose, std::string_view request
 }
 
 std::optional<OtpStore::LatestCode> OtpStore::latestCode(std::string_view email) {
-    std::lock_guard lock(_mutex);
-    auto found = _latestByEmail.find(email);
-    if (found == _latestByEmail.end()) {
+    std::lock_guard lock(mutex_);
+    auto found = latestByEmail_.find(email);
+    if (found == latestByEmail_.end()) {
         return std::nullopt;
     }
     return found->second;
 }
 
 void OtpStore::clear() {
-    std::lock_guard lock(_mutex);
-    _requests.clear();
-    _lastSent.clear();
-    _latestByEmail.clear();
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+    lastSent_.clear();
+    latestByEmail_.clear();
 }
 
 void OtpStore::forgetExpiredLocked(TimePoint now) {
-    std::erase_if(_requests, [&](const auto& entry) { return now > entry.second.expiresAt; });
-    std::erase_if(_lastSent,
-                  [&](const auto& entry) { return now >= entry.second + _settings.resendAfter; });
+    std::erase_if(requests_, [&](const auto& entry) { return now > entry.second.expiresAt; });
+    std::erase_if(lastSent_,
+                  [&](const auto& entry) { return now >= entry.second + settings_.resendAfter; });
 }
 
 }  // namespace zemora::devbackend

@@ -27,7 +27,7 @@ struct OtpSettings {
 // so only the newest code can succeed), a wait between sends, and a budget of wrong tries.
 class OtpStore {
 public:
-    OtpStore(RandomSource& random, OtpSettings settings) : _random(random), _settings(settings) {}
+    OtpStore(RandomSource& random, OtpSettings settings) : random_(random), settings_(settings) {}
 
     struct Started {
         // Empty when the code was refused because the last one went out too recently.
@@ -81,12 +81,12 @@ private:
 
     void forgetExpiredLocked(TimePoint now);
 
-    RandomSource& _random;
-    const OtpSettings _settings;
-    std::mutex _mutex;
-    std::map<std::string, Request, std::less<>> _requests;
-    std::map<std::pair<OtpPurpose, std::string>, TimePoint> _lastSent;
-    std::map<std::string, LatestCode, std::less<>> _latestByEmail;
+    RandomSource& random_;
+    const OtpSettings settings_;
+    std::mutex mutex_;
+    std::map<std::string, Request, std::less<>> requests_;
+    std::map<std::pair<OtpPurpose, std::string>, TimePoint> lastSent_;
+    std::map<std::string, LatestCode, std::less<>> latestByEmail_;
 };
 
 }  // namespace zemora::devbackend

@@ -65,29 +65,29 @@ std::variant<CannedOrder, std::string> parseCannedOrder(const nlohmann::json& or
 }
 
 std::size_t OverrideQueue::push(CannedOrder order) {
-    std::lock_guard lock(_mutex);
-    auto& queue = _queues[{std::move(order.method), std::move(order.path)}];
+    std::lock_guard lock(mutex_);
+    auto& queue = queues_[{std::move(order.method), std::move(order.path)}];
     queue.push_back(std::move(order.answer));
     return queue.size();
 }
 
 std::optional<CannedAnswer> OverrideQueue::pop(const std::string& method, const std::string& path) {
-    std::lock_guard lock(_mutex);
-    auto found = _queues.find({method, path});
-    if (found == _queues.end() || found->second.empty()) {
+    std::lock_guard lock(mutex_);
+    auto found = queues_.find({method, path});
+    if (found == queues_.end() || found->second.empty()) {
         return std::nullopt;
     }
     CannedAnswer answer = std::move(found->second.front());
     found->second.pop_front();
     if (found->second.empty()) {
-        _queues.erase(found);
+        queues_.erase(found);
     }
     return answer;
 }
 
 void OverrideQueue::clear() {
-    std::lock_guard lock(_mutex);
-    _queues.clear();
+    std::lock_guard lock(mutex_);
+    queues_.clear();
 }
 
 }  // namespace zemora::devbackend

@@ -46,8 +46,8 @@ public:
     void clear();
 
 private:
-    std::mutex _mutex;
-    std::map<std::pair<std::string, std::string>, std::deque<CannedAnswer>> _queues;
+    std::mutex mutex_;
+    std::map<std::pair<std::string, std::string>, std::deque<CannedAnswer>> queues_;
 };
 
 }  // namespace zemora::devbackend

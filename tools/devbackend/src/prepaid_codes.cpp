@@ -38,20 +38,20 @@ std::string grouped(std::string_view raw) {
 }  // namespace
 
 std::vector<PrepaidCode> PrepaidCodes::seed() {
-    std::lock_guard lock(_mutex);
-    _codes.clear();
+    std::lock_guard lock(mutex_);
+    codes_.clear();
     for (int months : kBatchMonths) {
-        _codes.push_back({grouped(_random.fromAlphabet(kCodeAlphabet, 16)), months, false});
+        codes_.push_back({grouped(random_.fromAlphabet(kCodeAlphabet, 16)), months, false});
     }
-    return _codes;
+    return codes_;
 }
 
 PrepaidCodes::Taken PrepaidCodes::take(std::string_view typed) {
     std::string raw = canonical(typed);
-    std::lock_guard lock(_mutex);
-    auto found = std::find_if(_codes.begin(), _codes.end(),
+    std::lock_guard lock(mutex_);
+    auto found = std::find_if(codes_.begin(), codes_.end(),
                               [&](const PrepaidCode& code) { return canonical(code.code) == raw; });
-    if (found == _codes.end()) {
+    if (found == codes_.end()) {
         return {};
     }
     if (found->used) {
@@ -62,8 +62,8 @@ PrepaidCodes::Taken PrepaidCodes::take(std::string_view typed) {
 }
 
 void PrepaidCodes::giveBack(std::string_view code) {
-    std::lock_guard lock(_mutex);
-    for (auto& entry : _codes) {
+    std::lock_guard lock(mutex_);
+    for (auto& entry : codes_) {
         if (entry.code == code) {
             entry.used = false;
         }
@@ -71,9 +71,9 @@ void PrepaidCodes::giveBack(std::string_view code) {
 }
 
 std::vector<PrepaidCode> PrepaidCodes::unused() {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(mutex_);
     std::vector<PrepaidCode> left;
-    std::copy_if(_codes.begin(), _codes.end(), std::back_inserter(left),
+    std::copy_if(codes_.begin(), codes_.end(), std::back_inserter(left),
                  [](const PrepaidCode& code) { return !code.used; });
     return left;
 }

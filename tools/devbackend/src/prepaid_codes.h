@@ -20,7 +20,7 @@ struct PrepaidCode {
 // one redemption.
 class PrepaidCodes {
 public:
-    explicit PrepaidCodes(RandomSource& random) : _random(random) {}
+    explicit PrepaidCodes(RandomSource& random) : random_(random) {}
 
     // Replaces the batch with new codes and returns them.
     std::vector<PrepaidCode> seed();
@@ -40,9 +40,9 @@ public:
     std::vector<PrepaidCode> unused();
 
 private:
-    RandomSource& _random;
-    std::mutex _mutex;
-    std::vector<PrepaidCode> _codes;
+    RandomSource& random_;
+    std::mutex mutex_;
+    std::vector<PrepaidCode> codes_;
 };
 
 }  // namespace zemora::devbackend

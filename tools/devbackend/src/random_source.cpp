@@ -8,16 +8,16 @@ namespace zemora::devbackend {
 RandomSource::RandomSource() {
     std::random_device device;
     std::seed_seq seed{device(), device(), device(), device(), device(), device()};
-    _engine.seed(seed);
+    engine_.seed(seed);
 }
 
 std::string RandomSource::fromAlphabet(std::string_view alphabet, std::size_t count) {
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     std::string text;
     text.reserve(count);
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < count; ++i) {
-        text.push_back(alphabet[pick(_engine)]);
+        text.push_back(alphabet[pick(engine_)]);
     }
     return text;
 }
@@ -30,9 +30,9 @@ std::string RandomSource::uuid() {
     std::array<std::uint8_t, 16> bytes{};
     {
         std::uniform_int_distribution<int> byte(0, 255);
-        std::lock_guard lock(_mutex);
+        std::lock_guard lock(mutex_);
         for (auto& b : bytes) {
-            b = static_cast<std::uint8_t>(byte(_engine));
+            b = static_cast<std::uint8_t>(byte(engine_));
         }
     }
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);

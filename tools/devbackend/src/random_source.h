@@ -23,8 +23,8 @@ public:
     std::string uuid();
 
 private:
-    std::mutex _mutex;
-    std::mt19937_64 _engine;
+    std::mutex mutex_;
+    std::mt19937_64 engine_;
 };
 
 }  // namespace zemora::devbackend

@@ -30,17 +30,17 @@ void RequestJournal::record(const httplib::Request& req) {
                             {"query", std::move(query)},
                             {"headers", std::move(headers)},
                             {"body", std::move(body)}};
-    std::lock_guard lock(_mutex);
-    _entries.push_back(std::move(entry));
-    while (_entries.size() > _capacity) {
-        _entries.pop_front();
+    std::lock_guard lock(mutex_);
+    entries_.push_back(std::move(entry));
+    while (entries_.size() > capacity_) {
+        entries_.pop_front();
     }
 }
 
 nlohmann::json RequestJournal::entries(std::string_view pathFilter) {
-    std::lock_guard lock(_mutex);
+    std::lock_guard lock(mutex_);
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& entry : _entries) {
+    for (const auto& entry : entries_) {
         if (pathFilter.empty() || entry["path"] == pathFilter) {
             list.push_back(entry);
         }
@@ -49,8 +49,8 @@ nlohmann::json RequestJournal::entries(std::string_view pathFilter) {
 }
 
 void RequestJournal::clear() {
-    std::lock_guard lock(_mutex);
-    _entries.clear();
+    std::lock_guard lock(mutex_);
+    entries_.clear();
 }
 
 }  // namespace zemora::devbackend

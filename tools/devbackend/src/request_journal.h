@@ -13,7 +13,7 @@ namespace zemora::devbackend {
 // The latest requests the backend received, for tests that check what the app sent.
 class RequestJournal {
 public:
-    explicit RequestJournal(std::size_t capacity) : _capacity(capacity) {}
+    explicit RequestJournal(std::size_t capacity) : capacity_(capacity) {}
 
     // {"method", "path", "query": {name: value}, "headers": {lower-case name: value}, "body"}.
     // The body is the decoded JSON when it is JSON, else the text, or null when empty.
@@ -23,9 +23,9 @@ public:
     void clear();
 
 private:
-    const std::size_t _capacity;
-    std::mutex _mutex;
-    std::deque<nlohmann::json> _entries;
+    const std::size_t capacity_;
+    std::mutex mutex_;
+    std::deque<nlohmann::json> entries_;
 };
 
 }  // namespace zemora::devbackend

@@ -42,23 +42,23 @@ void answerCanned(const CannedAnswer& answer, httplib::Response& res) {
 }  // namespace
 
 void Router::get(const std::string& pattern, Handler handler) {
-    _server.Get(pattern, intercepted(std::move(handler)));
+    server_.Get(pattern, intercepted(std::move(handler)));
 }
 
 void Router::post(const std::string& pattern, Handler handler) {
-    _server.Post(pattern, intercepted(std::move(handler)));
+    server_.Post(pattern, intercepted(std::move(handler)));
 }
 
 void Router::put(const std::string& pattern, Handler handler) {
-    _server.Put(pattern, intercepted(std::move(handler)));
+    server_.Put(pattern, intercepted(std::move(handler)));
 }
 
 void Router::patch(const std::string& pattern, Handler handler) {
-    _server.Patch(pattern, intercepted(std::move(handler)));
+    server_.Patch(pattern, intercepted(std::move(handler)));
 }
 
 void Router::del(const std::string& pattern, Handler handler) {
-    _server.Delete(pattern, intercepted(std::move(handler)));
+    server_.Delete(pattern, intercepted(std::move(handler)));
 }
 
 void Router::addNotFoundFallback() {
@@ -75,7 +75,7 @@ void Router::addNotFoundFallback() {
 Router::Handler Router::intercepted(Handler handler) {
     // The router itself may be gone by the time requests arrive; the queue and the journal
     // live as long as the server.
-    return [&overrides = _overrides, &journal = _journal, handler = std::move(handler)](
+    return [&overrides = overrides_, &journal = journal_, handler = std::move(handler)](
                const httplib::Request& req, httplib::Response& res) {
         if (isControlPath(req.path)) {
             handler(req, res);

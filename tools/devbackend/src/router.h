@@ -16,7 +16,7 @@ namespace zemora::devbackend {
 class Router {
 public:
     Router(httplib::Server& server, OverrideQueue& overrides, RequestJournal& journal)
-        : _server(server), _overrides(overrides), _journal(journal) {}
+        : server_(server), overrides_(overrides), journal_(journal) {}
 
     using Handler = httplib::Server::Handler;
 
@@ -33,9 +33,9 @@ public:
 private:
     Handler intercepted(Handler handler);
 
-    httplib::Server& _server;
-    OverrideQueue& _overrides;
-    RequestJournal& _journal;
+    httplib::Server& server_;
+    OverrideQueue& overrides_;
+    RequestJournal& journal_;
 };
 
 }  // namespace zemora::devbackend

@@ -5,7 +5,7 @@ namespace zemora::devbackend {
 ServerCatalog::ServerCatalog() {
     const std::vector<std::string> protocols = {"vless-reality", "hysteria2"};
     // Node names live under the reserved .example domain: nothing outside resolves them.
-    _locations = {
+    locations_ = {
         {"de-fra", "DE", "Frankfurt", protocols, "fra-1.nodes.zemora.example"},
         {"nl-ams", "NL", "Amsterdam", protocols, "ams-1.nodes.zemora.example"},
         {"fi-hel", "FI", "Helsinki", protocols, "hel-1.nodes.zemora.example"},
@@ -16,7 +16,7 @@ ServerCatalog::ServerCatalog() {
 }
 
 const ServerLocation* ServerCatalog::find(std::string_view id) const {
-    for (const auto& location : _locations) {
+    for (const auto& location : locations_) {
         if (location.id == id) {
             return &location;
         }
@@ -26,7 +26,7 @@ const ServerLocation* ServerCatalog::find(std::string_view id) const {
 
 nlohmann::json ServerCatalog::listing() const {
     nlohmann::json servers = nlohmann::json::array();
-    for (const auto& location : _locations) {
+    for (const auto& location : locations_) {
         servers.push_back({{"id", location.id},
                            {"country", location.country},
                            {"city", location.city},

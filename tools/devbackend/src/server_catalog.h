@@ -21,16 +21,16 @@ class ServerCatalog {
 public:
     ServerCatalog();
 
-    const std::vector<ServerLocation>& locations() const { return _locations; }
+    const std::vector<ServerLocation>& locations() const { return locations_; }
     const ServerLocation* find(std::string_view id) const;
     // The automatic choice when the app names no location.
-    const ServerLocation& automatic() const { return _locations.front(); }
+    const ServerLocation& automatic() const { return locations_.front(); }
 
     // {"servers": [{"id", "country", "city", "protocols"}, ...]}
     nlohmann::json listing() const;
 
 private:
-    std::vector<ServerLocation> _locations;
+    std::vector<ServerLocation> locations_;
 };
 
 }  // namespace zemora::devbackend

@@ -56,27 +56,27 @@ UpdateRelease UpdatePublisher::publish(const UpdateManifest& manifest) {
                                                                       : installerBytes(manifest));
     release.sha256 = sha256Hex(*bytes);
     release.bytes = std::move(bytes);
-    std::lock_guard lock(_mutex);
-    _current = release;
+    std::lock_guard lock(mutex_);
+    current_ = release;
     return release;
 }
 
 void UpdatePublisher::withdraw() {
-    std::lock_guard lock(_mutex);
-    _current.reset();
+    std::lock_guard lock(mutex_);
+    current_.reset();
 }
 
 std::optional<UpdateRelease> UpdatePublisher::current() {
-    std::lock_guard lock(_mutex);
-    return _current;
+    std::lock_guard lock(mutex_);
+    return current_;
 }
 
 std::shared_ptr<const std::string> UpdatePublisher::file(std::string_view name) {
-    std::lock_guard lock(_mutex);
-    if (!_current || _current->fileName != name) {
+    std::lock_guard lock(mutex_);
+    if (!current_ || current_->fileName != name) {
         return nullptr;
     }
-    return _current->bytes;
+    return current_->bytes;
 }
 
 std::string installerBytes(const UpdateManifest& manifest) {

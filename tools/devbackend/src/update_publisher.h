@@ -62,8 +62,8 @@ public:
     std::shared_ptr<const std::string> file(std::string_view name);
 
 private:
-    std::mutex _mutex;
-    std::optional<UpdateRelease> _current;
+    std::mutex mutex_;
+    std::optional<UpdateRelease> current_;
 };
 
 // Deterministic installer bytes: an executable's two-byte signature, then a pseudo-random

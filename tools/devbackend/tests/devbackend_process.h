@@ -23,7 +23,7 @@ public:
     DevBackendProcess(const DevBackendProcess&) = delete;
     DevBackendProcess& operator=(const DevBackendProcess&) = delete;
 
-    int port() const { return _port; }
+    int port() const { return port_; }
     httplib::Client client() const;
 
     // The first log line holding text, waiting up to timeout for it to be printed.
@@ -37,14 +37,14 @@ public:
 private:
     void readOutput(int fd);
 
-    int _pid = -1;
-    int _port = 0;
-    std::optional<int> _exitStatus;
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    std::vector<std::string> _lines;
-    bool _outputClosed = false;
-    std::thread _reader;
+    int pid_ = -1;
+    int port_ = 0;
+    std::optional<int> exitStatus_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lines_;
+    bool outputClosed_ = false;
+    std::thread reader_;
 };
 
 struct FinishedRun {

@@ -92,28 +92,28 @@ DevBackendProcess::DevBackendProcess(std::vector<std::string> extraArgs) {
     std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--print-port"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     Spawned spawned = spawnBackend(args, false);
-    _pid = spawned.pid;
-    _reader = std::thread([this, fd = spawned.outputFd] { readOutput(fd); });
+    pid_ = spawned.pid;
+    reader_ = std::thread([this, fd = spawned.outputFd] { readOutput(fd); });
 
     auto first = waitForLine("PORT=");
     bool printedFirst = first && lines().front() == *first;
     if (!printedFirst) {
         stop();
-        _reader.join();
+        reader_.join();
         throw std::runtime_error("zemora-devbackend did not print PORT=<n> first");
     }
-    _port = std::stoi(first->substr(5));
+    port_ = std::stoi(first->substr(5));
 }
 
 DevBackendProcess::~DevBackendProcess() {
     stop();
-    if (_reader.joinable()) {
-        _reader.join();
+    if (reader_.joinable()) {
+        reader_.join();
     }
 }
 
 httplib::Client DevBackendProcess::client() const {
-    httplib::Client client("127.0.0.1", _port);
+    httplib::Client client("127.0.0.1", port_);
     client.set_connection_timeout(std::chrono::seconds(5));
     client.set_read_timeout(std::chrono::seconds(10));
     // As the app's client does: an answer must end by its length, not by a closed connection.
@@ -123,31 +123,31 @@ httplib::Client DevBackendProcess::client() const {
 
 std::optional<std::string> DevBackendProcess::waitForLine(std::string_view text,
                                                           std::chrono::milliseconds timeout) {
-    std::unique_lock lock(_mutex);
+    std::unique_lock lock(mutex_);
     std::optional<std::string> found;
-    _changed.wait_for(lock, timeout, [&] {
-        for (const auto& line : _lines) {
+    changed_.wait_for(lock, timeout, [&] {
+        for (const auto& line : lines_) {
             if (line.find(text) != std::string::npos) {
                 found = line;
                 return true;
             }
         }
-        return _outputClosed;
+        return outputClosed_;
     });
     return found;
 }
 
 std::vector<std::string> DevBackendProcess::lines() {
-    std::lock_guard lock(_mutex);
-    return _lines;
+    std::lock_guard lock(mutex_);
+    return lines_;
 }
 
 int DevBackendProcess::stop() {
-    if (!_exitStatus && _pid > 0) {
-        kill(_pid, SIGTERM);
-        _exitStatus = waitForExit(_pid, std::chrono::seconds(10));
+    if (!exitStatus_ && pid_ > 0) {
+        kill(pid_, SIGTERM);
+        exitStatus_ = waitForExit(pid_, std::chrono::seconds(10));
     }
-    return _exitStatus.value_or(-1);
+    return exitStatus_.value_or(-1);
 }
 
 void DevBackendProcess::readOutput(int fd) {
@@ -161,16 +161,16 @@ void DevBackendProcess::readOutput(int fd) {
         pending.append(buffer.data(), static_cast<std::size_t>(got));
         std::size_t newline;
         while ((newline = pending.find('\n')) != std::string::npos) {
-            std::lock_guard lock(_mutex);
-            _lines.push_back(pending.substr(0, newline));
+            std::lock_guard lock(mutex_);
+            lines_.push_back(pending.substr(0, newline));
             pending.erase(0, newline + 1);
-            _changed.notify_all();
+            changed_.notify_all();
         }
     }
     close(fd);
-    std::lock_guard lock(_mutex);
-    _outputClosed = true;
-    _changed.notify_all();
+    std::lock_guard lock(mutex_);
+    outputClosed_ = true;
+    changed_.notify_all();
 }
 
 FinishedRun runToCompletion(const std::vector<std::string>& args) {

@@ -33,13 +33,13 @@ HostProcess& DebugHostTest::startHost(const Environment& extra) {
     if (!std::filesystem::exists(binDir())) {
         install();
     }
-    _host.emplace(spawnService({"debug"}, extra));
-    const auto line = _host->stdoutLine();
+    host_.emplace(spawnService({"debug"}, extra));
+    const auto line = host_->stdoutLine();
     EXPECT_TRUE(line) << "the host printed nothing";
     if (line) {
         EXPECT_EQ(logMessage(*line), "listening on " + channel()) << *line;
     }
-    return *_host;
+    return *host_;
 }
 
 PipeClient DebugHostTest::connect() {
@@ -83,7 +83,7 @@ nlohmann::json DebugHostTest::statusWhen(const std::function<bool(const nlohmann
 }
 
 std::optional<std::string> DebugHostTest::hostLogLine() {
-    const auto line = _host->stdoutLine();
+    const auto line = host_->stdoutLine();
     if (!line) {
         return std::nullopt;
     }

@@ -36,15 +36,15 @@ protected:
     // The next line the host logs, skipping nothing; nullopt when none came in time.
     std::optional<std::string> hostLogLine();
 
-    const std::filesystem::path& dir() const { return _temp.path(); }
+    const std::filesystem::path& dir() const { return temp_.path(); }
     std::filesystem::path binDir() const { return dir() / "bin"; }
     std::filesystem::path stateDir() const { return stateDirIn(dir()); }
     std::string channel() const { return channelNameIn(dir()); }
-    HostProcess& host() { return *_host; }
+    HostProcess& host() { return *host_; }
 
 private:
-    ScratchDir _temp;
-    std::optional<HostProcess> _host;
+    ScratchDir temp_;
+    std::optional<HostProcess> host_;
 };
 
 // The message of a log line: what follows its "HH:MM:SS " time of day.

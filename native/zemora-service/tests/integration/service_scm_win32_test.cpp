@@ -102,19 +102,19 @@ protected:
         }
         const auto sid = platform::currentUserSID();
         ASSERT_TRUE(sid) << sid.error().text;
-        _sid = *sid;
+        sid_ = *sid;
         const auto output = serviceManagerOutput();
         ASSERT_TRUE(output) << output.error();
-        _managerOutput = *output;
-        _managerOutputBefore = sizeOf(_managerOutput);
+        managerOutput_ = *output;
+        managerOutputBefore_ = sizeOf(managerOutput_);
     }
     void TearDown() override {
         removeService();
         // A service process that dies abnormally (a crash while stopping, say) is reported
         // only there; the service manager itself sees a service that stopped.
         const std::string after =
-            readFileBytes(_managerOutput)
-                .substr(std::min(_managerOutputBefore, sizeOf(_managerOutput)));
+            readFileBytes(managerOutput_)
+                .substr(std::min(managerOutputBefore_, sizeOf(managerOutput_)));
         EXPECT_EQ(after.find("Unhandled"), std::string::npos)
             << "a service process died abnormally:\n"
             << after;
@@ -141,13 +141,13 @@ protected:
         return file;
     }
 
-    std::filesystem::path binDir() const { return _temp.path() / "bin"; }
+    std::filesystem::path binDir() const { return temp_.path() / "bin"; }
     // A second installation's folder, with a blank in its name.
-    std::filesystem::path otherDir() const { return _temp.path() / "other place"; }
+    std::filesystem::path otherDir() const { return temp_.path() / "other place"; }
     std::string programIn(const std::filesystem::path& folder) const {
         return (folder / serviceProgramName()).string();
     }
-    const std::string& sid() const { return _sid; }
+    const std::string& sid() const { return sid_; }
 
     ToolRun tool(const std::string& verb, const std::filesystem::path& folder) {
         auto started = HostProcess::start(folder / serviceProgramName(), {verb}, {});
@@ -236,10 +236,10 @@ protected:
     }
 
 private:
-    ScratchDir _temp;
-    std::string _sid;
-    std::filesystem::path _managerOutput;
-    std::size_t _managerOutputBefore = 0;
+    ScratchDir temp_;
+    std::string sid_;
+    std::filesystem::path managerOutput_;
+    std::size_t managerOutputBefore_ = 0;
 };
 
 TEST_F(ScmServiceTest, InstallRegistersAndStartsTheServiceThatAnswersOnThePipe) {

@@ -12,27 +12,27 @@ namespace zemora::platform::test {
 class EnvironmentScope {
 public:
     EnvironmentScope(std::string name, const std::optional<std::string>& value)
-        : _name(std::move(name)) {
-        if (const char* old = ::getenv(_name.c_str())) {
-            _saved = old;
+        : name_(std::move(name)) {
+        if (const char* old = ::getenv(name_.c_str())) {
+            saved_ = old;
         }
         set(value);
     }
-    ~EnvironmentScope() { set(_saved); }
+    ~EnvironmentScope() { set(saved_); }
     EnvironmentScope(const EnvironmentScope&) = delete;
     EnvironmentScope& operator=(const EnvironmentScope&) = delete;
 
 private:
     void set(const std::optional<std::string>& value) {
         if (value) {
-            ::setenv(_name.c_str(), value->c_str(), 1);
+            ::setenv(name_.c_str(), value->c_str(), 1);
         } else {
-            ::unsetenv(_name.c_str());
+            ::unsetenv(name_.c_str());
         }
     }
 
-    std::string _name;
-    std::optional<std::string> _saved;
+    std::string name_;
+    std::optional<std::string> saved_;
 };
 
 }  // namespace zemora::platform::test

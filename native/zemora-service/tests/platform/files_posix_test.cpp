@@ -25,11 +25,11 @@ mode_t modeOf(const std::filesystem::path& path) {
 // Sets the process umask for one test and puts the old one back.
 class UmaskScope {
 public:
-    explicit UmaskScope(mode_t mask) : _old(::umask(mask)) {}
-    ~UmaskScope() { ::umask(_old); }
+    explicit UmaskScope(mode_t mask) : old_(::umask(mask)) {}
+    ~UmaskScope() { ::umask(old_); }
 
 private:
-    mode_t _old;
+    mode_t old_;
 };
 
 class PrivateFileTest : public ::testing::Test {
@@ -108,19 +108,19 @@ class StateDirPathTest : public ::testing::TestWithParam<StateRootCase> {
 protected:
     void SetUp() override {
         if (const char* old = std::getenv("ZEMORA_STATE_ROOT")) {
-            _saved = old;
+            saved_ = old;
         }
     }
     void TearDown() override {
-        if (_saved) {
-            ::setenv("ZEMORA_STATE_ROOT", _saved->c_str(), 1);
+        if (saved_) {
+            ::setenv("ZEMORA_STATE_ROOT", saved_->c_str(), 1);
         } else {
             ::unsetenv("ZEMORA_STATE_ROOT");
         }
     }
 
 private:
-    std::optional<std::string> _saved;
+    std::optional<std::string> saved_;
 };
 
 TEST_P(StateDirPathTest, JoinsTheRootWithZemora) {

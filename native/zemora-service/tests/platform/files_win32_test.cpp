@@ -87,16 +87,16 @@ protected:
         wchar_t buffer[32768];
         const DWORD length = GetEnvironmentVariableW(L"ProgramData", buffer, 32768);
         if (length > 0) {
-            _saved = std::wstring(buffer, length);
+            saved_ = std::wstring(buffer, length);
         }
     }
     void TearDown() override {
-        SetEnvironmentVariableW(L"ProgramData", _saved ? _saved->c_str() : nullptr);
+        SetEnvironmentVariableW(L"ProgramData", saved_ ? saved_->c_str() : nullptr);
     }
     static void set(const wchar_t* value) { SetEnvironmentVariableW(L"ProgramData", value); }
 
 private:
-    std::optional<std::wstring> _saved;
+    std::optional<std::wstring> saved_;
 };
 
 TEST_F(ProgramDataTest, StateDirIsZemoraUnderProgramData) {

@@ -91,7 +91,7 @@ protected:
 
     // Accepts clients on a thread of its own and answers one read of each with "pong\n".
     void serve(PipeListener& listener) {
-        _server = std::thread([this, &listener] {
+        server_ = std::thread([this, &listener] {
             for (;;) {
                 auto connection = listener.accept();
                 if (!connection) {
@@ -107,17 +107,17 @@ protected:
     }
 
     void TearDown() override {
-        if (_server.joinable()) {
-            _listener->close();
-            _server.join();
+        if (server_.joinable()) {
+            listener_->close();
+            server_.join();
         }
     }
 
     std::unique_ptr<PipeListener>& listen() {
         auto made = listenPipe(path, std::to_string(kAllowedUid));
         EXPECT_TRUE(made) << (made ? "" : made.error().text);
-        _listener = made ? std::move(*made) : nullptr;
-        return _listener;
+        listener_ = made ? std::move(*made) : nullptr;
+        return listener_;
     }
 
     zemora::test::ScratchDir dir;
@@ -125,8 +125,8 @@ protected:
     std::atomic<int> accepted{0};
 
 private:
-    std::unique_ptr<PipeListener> _listener;
-    std::thread _server;
+    std::unique_ptr<PipeListener> listener_;
+    std::thread server_;
 };
 
 TEST_F(PipeListenerTest, SocketFileBelongsToTheAllowedUserOnly) {
@@ -325,8 +325,8 @@ INSTANTIATE_TEST_SUITE_P(Calls, CancelTest, ::testing::ValuesIn(kCancelCases),
 // Sets the soft limit of open files for the test's span and restores the old limits after.
 class OpenFileLimit {
 public:
-    OpenFileLimit() { ::getrlimit(RLIMIT_NOFILE, &_saved); }
-    ~OpenFileLimit() { ::setrlimit(RLIMIT_NOFILE, &_saved); }
+    OpenFileLimit() { ::getrlimit(RLIMIT_NOFILE, &saved_); }
+    ~OpenFileLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
     OpenFileLimit(const OpenFileLimit&) = delete;
     OpenFileLimit& operator=(const OpenFileLimit&) = delete;
 
@@ -341,10 +341,10 @@ public:
         ::getrlimit(RLIMIT_NOFILE, &limit);
         return limit;
     }
-    const rlimit& saved() const { return _saved; }
+    const rlimit& saved() const { return saved_; }
 
 private:
-    rlimit _saved{};
+    rlimit saved_{};
 };
 
 TEST_F(PipeListenerTest, ListeningRaisesTheOpenFileLimitToTheHardLimit) {

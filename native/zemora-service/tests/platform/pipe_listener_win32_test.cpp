@@ -107,24 +107,24 @@ protected:
     void SetUp() override {
         auto sid = currentUserSID();
         ASSERT_TRUE(sid) << sid.error().text;
-        _sid = *sid;
-        auto listener = listenPipe(_name, _sid);
+        sid_ = *sid;
+        auto listener = listenPipe(name_, sid_);
         ASSERT_TRUE(listener) << listener.error().text;
-        _listener = std::move(*listener);
+        listener_ = std::move(*listener);
     }
 
     // accept() on a thread of its own, so that the test can connect meanwhile.
     std::future<Result<std::unique_ptr<PipeConnection>>> acceptLater() {
-        return std::async(std::launch::async, [this] { return _listener->accept(); });
+        return std::async(std::launch::async, [this] { return listener_->accept(); });
     }
 
     std::unique_ptr<PipeConnection> acceptClient(ClientHandle& client) {
         auto accepted = acceptLater();
-        client = openClient(_name);
+        client = openClient(name_);
         EXPECT_TRUE(client.valid()) << "client could not open the pipe: " << client.error;
         if (accepted.wait_for(kPatience) != std::future_status::ready) {
             ADD_FAILURE() << "accept() did not return for a connected client";
-            _listener->close();
+            listener_->close();
             return nullptr;
         }
         auto connection = accepted.get();
@@ -132,9 +132,9 @@ protected:
         return connection ? std::move(*connection) : nullptr;
     }
 
-    std::string _name = uniquePipeName();
-    std::string _sid;
-    std::unique_ptr<PipeListener> _listener;
+    std::string name_ = uniquePipeName();
+    std::string sid_;
+    std::unique_ptr<PipeListener> listener_;
 };
 
 TEST_F(PipeListenerTest, DescriptorGrantsOnlySystemAdministratorsAndTheUser) {
@@ -149,7 +149,7 @@ TEST_F(PipeListenerTest, DescriptorGrantsOnlySystemAdministratorsAndTheUser) {
     const std::vector<AclEntry> expected{
         {ACCESS_ALLOWED_ACE_TYPE, 0, FILE_ALL_ACCESS, "S-1-5-18"},
         {ACCESS_ALLOWED_ACE_TYPE, 0, FILE_ALL_ACCESS, "S-1-5-32-544"},
-        {ACCESS_ALLOWED_ACE_TYPE, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, _sid},
+        {ACCESS_ALLOWED_ACE_TYPE, 0, FILE_GENERIC_READ | FILE_GENERIC_WRITE, sid_},
     };
     EXPECT_EQ(test::entriesOf(security.dacl), expected);
 }
@@ -172,14 +172,14 @@ TEST_F(PipeListenerTest, IsAByteModePipeWithSixtyFourKiBBuffers) {
 }
 
 TEST_F(PipeListenerTest, ASecondServerForTheSameNameIsRefused) {
-    auto second = listenPipe(_name, _sid);
+    auto second = listenPipe(name_, sid_);
     EXPECT_FALSE(second) << "the first instance must be created exclusively";
     if (!second) {
         EXPECT_FALSE(second.error().text.empty());
     }
     // Once the first server is gone, the name is free again.
-    _listener.reset();
-    auto third = listenPipe(_name, _sid);
+    listener_.reset();
+    auto third = listenPipe(name_, sid_);
     EXPECT_TRUE(third) << third.error().text;
 }
 
@@ -298,7 +298,7 @@ TEST_F(PipeListenerTest, SeveralClientsAreServedAtOnce) {
     std::vector<std::jthread> handlers;
     std::jthread acceptLoop([&] {
         for (;;) {
-            auto accepted = _listener->accept();
+            auto accepted = listener_->accept();
             if (!accepted) {
                 return;
             }
@@ -321,11 +321,11 @@ TEST_F(PipeListenerTest, SeveralClientsAreServedAtOnce) {
     for (int i = 0; i < 3; ++i) {
         ClientHandle client;
         for (int attempt = 0; attempt < 200; ++attempt) {
-            client = openClient(_name);
+            client = openClient(name_);
             if (client.error != ERROR_PIPE_BUSY && client.error != ERROR_FILE_NOT_FOUND) {
                 break;
             }
-            WaitNamedPipeW(widen(_name).c_str(), 100);
+            WaitNamedPipeW(widen(name_).c_str(), 100);
         }
         ASSERT_TRUE(client.valid()) << "client " << i << ": " << client.error;
         clients.push_back(std::move(client));
@@ -339,7 +339,7 @@ TEST_F(PipeListenerTest, SeveralClientsAreServedAtOnce) {
     ASSERT_TRUE(clientWrite(clients[0], "zero\n"));
     EXPECT_EQ(clientReadLine(clients[0]), "echo: zero\n");
 
-    _listener->close();
+    listener_->close();
     acceptLoop.join();
     clients.clear();  // the handlers read the end of their streams and return
 }
@@ -349,7 +349,7 @@ TEST_F(PipeListenerTest, TheNextInstanceWaitsBeforeAClientIsHandedOut) {
     auto connection = acceptClient(first);
     ASSERT_TRUE(connection);
     // No accept() runs now, yet a client arriving at this moment must find an instance.
-    const auto second = openClient(_name);
+    const auto second = openClient(name_);
     EXPECT_TRUE(second.valid()) << "the second client found no instance: " << second.error;
 }
 
@@ -357,18 +357,18 @@ TEST_F(PipeListenerTest, CloseUnblocksAWaitingAccept) {
     auto accepted = acceptLater();
     ASSERT_EQ(accepted.wait_for(100ms), std::future_status::timeout)
         << "accept() returned without a client";
-    _listener->close();
+    listener_->close();
     ASSERT_EQ(accepted.wait_for(kPatience), std::future_status::ready) << "accept() still blocks";
     EXPECT_FALSE(accepted.get());
-    EXPECT_FALSE(_listener->accept()) << "every later accept() fails too";
-    const auto client = openClient(_name);
+    EXPECT_FALSE(listener_->accept()) << "every later accept() fails too";
+    const auto client = openClient(name_);
     EXPECT_FALSE(client.valid()) << "a closed listener must not take clients";
 }
 
 TEST_F(PipeListenerTest, CloseBeforeAcceptReleasesTheName) {
-    _listener->close();
-    EXPECT_FALSE(_listener->accept());
-    auto again = listenPipe(_name, _sid);
+    listener_->close();
+    EXPECT_FALSE(listener_->accept());
+    auto again = listenPipe(name_, sid_);
     EXPECT_TRUE(again) << "the name is still held: " << again.error().text;
 }
 
@@ -443,15 +443,15 @@ INSTANTIATE_TEST_SUITE_P(Calls, PipeCancelTest, ::testing::ValuesIn(kCancelCases
 
 TEST_F(PipeListenerTest, AClientThatLeftBeforeAcceptDoesNotFailIt) {
     {
-        auto gone = openClient(_name);
+        auto gone = openClient(name_);
         ASSERT_TRUE(gone.valid()) << gone.error;
     }
     auto accepted = acceptLater();
     ClientHandle client;
     for (int attempt = 0; attempt < 200 && !client.valid(); ++attempt) {
-        client = openClient(_name);
+        client = openClient(name_);
         if (!client.valid()) {
-            WaitNamedPipeW(widen(_name).c_str(), 100);
+            WaitNamedPipeW(widen(name_).c_str(), 100);
         }
     }
     ASSERT_TRUE(client.valid()) << client.error;

@@ -137,19 +137,19 @@ class CurrentUserTest : public ::testing::TestWithParam<SudoCase> {
 protected:
     void SetUp() override {
         if (const char* old = std::getenv("SUDO_UID")) {
-            _saved = old;
+            saved_ = old;
         }
     }
     void TearDown() override {
-        if (_saved) {
-            ::setenv("SUDO_UID", _saved->c_str(), 1);
+        if (saved_) {
+            ::setenv("SUDO_UID", saved_->c_str(), 1);
         } else {
             ::unsetenv("SUDO_UID");
         }
     }
 
 private:
-    std::optional<std::string> _saved;
+    std::optional<std::string> saved_;
 };
 
 TEST_P(CurrentUserTest, IsTheInvokingUsersUidInDecimal) {

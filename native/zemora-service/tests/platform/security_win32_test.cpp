@@ -64,19 +64,19 @@ constexpr char kNoDescriptors[] =
 class LockDownTest : public ::testing::Test {
 protected:
     std::filesystem::path makeDir(const wchar_t* name) {
-        const auto dir = _scratch.path() / name;
+        const auto dir = scratch_.path() / name;
         std::filesystem::create_directory(dir);
         return dir;
     }
 
-    zemora::test::ScratchDir _scratch;
+    zemora::test::ScratchDir scratch_;
 };
 
 // The cases that read the security back.
 class LockDownReadBackTest : public LockDownTest {
 protected:
     void SetUp() override {
-        if (!test::fileSystemKeepsDescriptors(_scratch.path().native())) {
+        if (!test::fileSystemKeepsDescriptors(scratch_.path().native())) {
             GTEST_SKIP() << kNoDescriptors;
         }
     }
@@ -176,7 +176,7 @@ TEST_P(LockDownLinkTest, RefusesTheLinkAndLeavesItsTargetAlone) {
     test::readSecurity(target.native(), before);
     ASSERT_EQ(before.status, static_cast<DWORD>(ERROR_SUCCESS));
 
-    const auto link = _scratch.path() / L"Zemora";
+    const auto link = scratch_.path() / L"Zemora";
     const DWORD made = GetParam().make(link, target);
     const DWORD attributes = GetFileAttributesW(link.c_str());
     // Wine 8.0 has no junctions (ERROR_NOT_SUPPORTED) and its CreateSymbolicLinkW reports
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Links, LockDownLinkTest,
 class TakeOverTest : public LockDownTest {
 protected:
     std::filesystem::path dir = makeDir(L"Zemora");
-    std::filesystem::path outside = _scratch.path() / L"outside.txt";
+    std::filesystem::path outside = scratch_.path() / L"outside.txt";
 
     void SetUp() override {
         std::filesystem::create_directory(dir / L"sub");
@@ -240,7 +240,7 @@ TEST_F(TakeOverTest, RemovesSecondNamesOfFilesElsewhereAndKeepsTheRest) {
 }
 
 TEST_F(TakeOverTest, GivesEveryEntryTheServicesOwnerAndOnlyTheInheritedRights) {
-    if (!test::fileSystemKeepsDescriptors(_scratch.path().native())) {
+    if (!test::fileSystemKeepsDescriptors(scratch_.path().native())) {
         GTEST_SKIP() << kNoDescriptors;
     }
     // A planted file that grants everyone everything, with its own protected DACL.
@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(Links, TakeOverLinkTest,
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LockDownTest, RefusesAFile) {
-    const auto file = _scratch.path() / L"Zemora";
+    const auto file = scratch_.path() / L"Zemora";
     std::ofstream(file) << "not a directory";
     const auto locked = lockDown(file);
     ASSERT_FALSE(locked);
@@ -314,7 +314,7 @@ TEST_F(LockDownTest, RefusesAFile) {
 }
 
 TEST_F(LockDownTest, AMissingDirectoryFailsWithTheSystemsText) {
-    const auto missing = _scratch.path() / L"missing";
+    const auto missing = scratch_.path() / L"missing";
     const auto locked = lockDown(missing);
     ASSERT_FALSE(locked);
     const std::string prefix = "securing " + missing.string() + ": ";

@@ -42,8 +42,8 @@ protected:
         std::filesystem::copy_file(ZEMORA_SYSTEMCTL_STAND_IN, standIn() / "systemctl");
     }
 
-    std::filesystem::path standIn() const { return _scratch.path() / "bin"; }
-    std::filesystem::path unitDir() const { return _scratch.path() / "units"; }
+    std::filesystem::path standIn() const { return scratch_.path() / "bin"; }
+    std::filesystem::path unitDir() const { return scratch_.path() / "units"; }
     std::filesystem::path unitFile() const { return unitDir() / "zemora-vpn.service"; }
 
     // What systemctl was asked, one call a line.
@@ -75,10 +75,10 @@ protected:
     }
 
 private:
-    ScratchDir _scratch;
+    ScratchDir scratch_;
     // The stand-in comes first; the system's folders stay for the tools the script uses.
-    EnvironmentScope _path{"PATH", standIn().string() + ":/usr/bin:/bin"};
-    EnvironmentScope _units{"ZEMORA_SYSTEMD_UNIT_DIR", unitDir().string()};
+    EnvironmentScope path_{"PATH", standIn().string() + ":/usr/bin:/bin"};
+    EnvironmentScope units_{"ZEMORA_SYSTEMD_UNIT_DIR", unitDir().string()};
 };
 
 TEST_F(SystemdManagerTest, ConnectNeedsTheUnitDirectory) {

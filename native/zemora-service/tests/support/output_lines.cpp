@@ -6,52 +6,52 @@ namespace zemora::test {
 
 void OutputLines::push(std::string line) {
     {
-        const std::lock_guard lock(_mutex);
-        _lines.push_back(std::move(line));
+        const std::lock_guard lock(mutex_);
+        lines_.push_back(std::move(line));
     }
-    _changed.notify_all();
+    changed_.notify_all();
 }
 
 void OutputLines::finish() {
     {
-        const std::lock_guard lock(_mutex);
-        _finished = true;
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
     }
-    _changed.notify_all();
+    changed_.notify_all();
 }
 
 std::optional<std::string> OutputLines::next(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(_mutex);
-    _changed.wait_for(lock, timeout, [this] { return !_lines.empty() || _finished; });
-    if (_lines.empty()) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, timeout, [this] { return !lines_.empty() || finished_; });
+    if (lines_.empty()) {
         return std::nullopt;
     }
-    auto line = std::move(_lines.front());
-    _lines.pop_front();
+    auto line = std::move(lines_.front());
+    lines_.pop_front();
     return line;
 }
 
 void LineSplitter::feed(std::string_view bytes) {
-    _partial.append(bytes);
+    partial_.append(bytes);
     std::size_t start = 0;
-    for (auto end = _partial.find('\n'); end != std::string::npos;
-         end = _partial.find('\n', start)) {
-        auto line = _partial.substr(start, end - start);
+    for (auto end = partial_.find('\n'); end != std::string::npos;
+         end = partial_.find('\n', start)) {
+        auto line = partial_.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        _out.push(std::move(line));
+        out_.push(std::move(line));
         start = end + 1;
     }
-    _partial.erase(0, start);
+    partial_.erase(0, start);
 }
 
 void LineSplitter::finish() {
-    if (!_partial.empty()) {
-        _out.push(std::move(_partial));
-        _partial.clear();
+    if (!partial_.empty()) {
+        out_.push(std::move(partial_));
+        partial_.clear();
     }
-    _out.finish();
+    out_.finish();
 }
 
 }  // namespace zemora::test

@@ -21,23 +21,23 @@ public:
     std::optional<std::string> next(std::chrono::milliseconds timeout);
 
 private:
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    std::deque<std::string> _lines;
-    bool _finished = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> lines_;
+    bool finished_ = false;
 };
 
 // Splits bytes arriving in pieces into lines and pushes them to an OutputLines.
 class LineSplitter {
 public:
-    explicit LineSplitter(OutputLines& out) : _out(out) {}
+    explicit LineSplitter(OutputLines& out) : out_(out) {}
     void feed(std::string_view bytes);
     // Pushes a last line without a line feed, if any, and finishes the stream.
     void finish();
 
 private:
-    OutputLines& _out;
-    std::string _partial;
+    OutputLines& out_;
+    std::string partial_;
 };
 
 }  // namespace zemora::test

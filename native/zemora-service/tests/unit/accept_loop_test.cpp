@@ -28,19 +28,19 @@ public:
     using Outcome = std::variant<Error, std::unique_ptr<platform::PipeConnection>>;
 
     void push(Outcome outcome) {
-        std::lock_guard lock(_mutex);
-        _queue.push_back(std::move(outcome));
-        _changed.notify_all();
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(outcome));
+        changed_.notify_all();
     }
 
     Result<std::unique_ptr<platform::PipeConnection>> accept() override {
-        std::unique_lock lock(_mutex);
-        _changed.wait(lock, [&] { return _closed || !_queue.empty(); });
-        if (_closed) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return closed_ || !queue_.empty(); });
+        if (closed_) {
             return fail("listener closed");
         }
-        auto next = std::move(_queue.front());
-        _queue.pop_front();
+        auto next = std::move(queue_.front());
+        queue_.pop_front();
         if (auto* error = std::get_if<Error>(&next)) {
             return std::unexpected(*error);
         }
@@ -48,16 +48,16 @@ public:
     }
 
     void close() override {
-        std::lock_guard lock(_mutex);
-        _closed = true;
-        _changed.notify_all();
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
     }
 
 private:
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    std::deque<Outcome> _queue;
-    bool _closed = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Outcome> queue_;
+    bool closed_ = false;
 };
 
 class AcceptLoopTest : public ::testing::Test {

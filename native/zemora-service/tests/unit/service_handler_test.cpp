@@ -78,9 +78,9 @@ public:
         return [this](std::stop_token ctx, std::shared_ptr<Tunnel>, const std::string& sid,
                       Logf) -> Status {
             {
-                std::lock_guard lock(_mutex);
-                _sid = sid;
-                ++_calls;
+                std::lock_guard lock(mutex_);
+                sid_ = sid;
+                ++calls_;
             }
             if (failure) {
                 return std::unexpected(*failure);
@@ -97,12 +97,12 @@ public:
         };
     }
     int calls() {
-        std::lock_guard lock(_mutex);
-        return _calls;
+        std::lock_guard lock(mutex_);
+        return calls_;
     }
     std::string sid() {
-        std::lock_guard lock(_mutex);
-        return _sid;
+        std::lock_guard lock(mutex_);
+        return sid_;
     }
 
     std::optional<Error> failure;
@@ -111,9 +111,9 @@ public:
     std::atomic<bool> returned{false};
 
 private:
-    std::mutex _mutex;
-    int _calls = 0;
-    std::string _sid;
+    std::mutex mutex_;
+    int calls_ = 0;
+    std::string sid_;
 };
 
 // One execute of the handler over a tunnel of fakes; the control requests are queued

@@ -82,7 +82,7 @@ public:
 
 private:
     explicit PipeClient(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> _impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 // A started program with both output streams captured line by line.
@@ -113,7 +113,7 @@ public:
 
 private:
     explicit HostProcess(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> _impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace zemora::test

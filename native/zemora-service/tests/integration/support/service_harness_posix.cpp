@@ -127,7 +127,7 @@ struct PipeClient::Impl {
     }
 };
 
-PipeClient::PipeClient(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+PipeClient::PipeClient(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 PipeClient::PipeClient(PipeClient&&) noexcept = default;
 PipeClient& PipeClient::operator=(PipeClient&&) noexcept = default;
 PipeClient::~PipeClient() = default;
@@ -161,7 +161,7 @@ std::expected<PipeClient, std::string> PipeClient::connect(const std::string& na
 
 bool PipeClient::send(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(_impl->fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t sent = ::send(impl_->fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR) {
                 continue;
@@ -182,13 +182,13 @@ bool PipeClient::sendLine(std::string_view line) {
 std::optional<std::string> PipeClient::readLine(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        if (const auto end = _impl->received.find('\n'); end != std::string::npos) {
-            auto line = _impl->received.substr(0, end);
-            _impl->received.erase(0, end + 1);
+        if (const auto end = impl_->received.find('\n'); end != std::string::npos) {
+            auto line = impl_->received.substr(0, end);
+            impl_->received.erase(0, end + 1);
             return line;
         }
         bool ended = false;
-        if (!_impl->receiveMore(deadline, ended)) {
+        if (!impl_->receiveMore(deadline, ended)) {
             return std::nullopt;
         }
     }
@@ -203,22 +203,22 @@ std::optional<std::string> PipeClient::exchange(std::string_view line) {
 
 bool PipeClient::waitClosed(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
-    if (!_impl->received.empty()) {
+    if (!impl_->received.empty()) {
         return false;
     }
     bool ended = false;
-    const bool more = _impl->receiveMore(deadline, ended);
+    const bool more = impl_->receiveMore(deadline, ended);
     return !more && ended;
 }
 
 void PipeClient::shutdownSend() {
-    ::shutdown(_impl->fd, SHUT_WR);
+    ::shutdown(impl_->fd, SHUT_WR);
 }
 
 void PipeClient::close() {
-    if (_impl->fd >= 0) {
-        ::close(_impl->fd);
-        _impl->fd = -1;
+    if (impl_->fd >= 0) {
+        ::close(impl_->fd);
+        impl_->fd = -1;
     }
 }
 
@@ -265,7 +265,7 @@ struct HostProcess::Impl {
     }
 };
 
-HostProcess::HostProcess(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+HostProcess::HostProcess(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 HostProcess::HostProcess(HostProcess&&) noexcept = default;
 HostProcess& HostProcess::operator=(HostProcess&&) noexcept = default;
 HostProcess::~HostProcess() = default;
@@ -335,24 +335,24 @@ std::expected<HostProcess, std::string> HostProcess::start(const std::filesystem
 }
 
 std::uint32_t HostProcess::pid() const {
-    return static_cast<std::uint32_t>(_impl->pid);
+    return static_cast<std::uint32_t>(impl_->pid);
 }
 
 std::optional<std::string> HostProcess::stdoutLine(std::chrono::milliseconds timeout) {
-    return _impl->out.next(timeout);
+    return impl_->out.next(timeout);
 }
 
 std::optional<std::string> HostProcess::stderrLine(std::chrono::milliseconds timeout) {
-    return _impl->err.next(timeout);
+    return impl_->err.next(timeout);
 }
 
 std::optional<int> HostProcess::waitExit(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
-    while (!_impl->exitStatus) {
+    while (!impl_->exitStatus) {
         int status = 0;
-        const pid_t reaped = ::waitpid(_impl->pid, &status, WNOHANG);
-        if (reaped == _impl->pid) {
-            _impl->exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        const pid_t reaped = ::waitpid(impl_->pid, &status, WNOHANG);
+        if (reaped == impl_->pid) {
+            impl_->exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         } else if (reaped < 0 && errno != EINTR) {
             return std::nullopt;
         } else if (Clock::now() >= deadline) {
@@ -361,12 +361,12 @@ std::optional<int> HostProcess::waitExit(std::chrono::milliseconds timeout) {
             std::this_thread::sleep_for(5ms);
         }
     }
-    return _impl->exitStatus;
+    return impl_->exitStatus;
 }
 
 void HostProcess::kill() {
-    if (!_impl->exitStatus) {
-        ::kill(_impl->pid, SIGKILL);
+    if (!impl_->exitStatus) {
+        ::kill(impl_->pid, SIGKILL);
     }
 }
 

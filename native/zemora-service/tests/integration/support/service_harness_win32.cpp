@@ -217,7 +217,7 @@ struct PipeClient::Impl {
     }
 };
 
-PipeClient::PipeClient(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+PipeClient::PipeClient(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 PipeClient::PipeClient(PipeClient&&) noexcept = default;
 PipeClient& PipeClient::operator=(PipeClient&&) noexcept = default;
 PipeClient::~PipeClient() = default;
@@ -250,13 +250,13 @@ std::expected<PipeClient, std::string> PipeClient::connect(const std::string& na
 bool PipeClient::send(std::string_view bytes) {
     const auto deadline = Clock::now() + kEventTimeout;
     while (!bytes.empty()) {
-        if (!_impl->pipe) {
+        if (!impl_->pipe) {
             return false;
         }
         const DWORD chunk = static_cast<DWORD>((std::min<std::size_t>)(bytes.size(), 65536));
         DWORD error = ERROR_SUCCESS;
         const auto sent = overlappedTransfer(
-            _impl->pipe.value, false, const_cast<char*>(bytes.data()), chunk, deadline, error);
+            impl_->pipe.value, false, const_cast<char*>(bytes.data()), chunk, deadline, error);
         if (!sent || *sent == 0) {
             return false;
         }
@@ -274,13 +274,13 @@ bool PipeClient::sendLine(std::string_view line) {
 std::optional<std::string> PipeClient::readLine(std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        if (const auto end = _impl->received.find('\n'); end != std::string::npos) {
-            auto line = _impl->received.substr(0, end);
-            _impl->received.erase(0, end + 1);
+        if (const auto end = impl_->received.find('\n'); end != std::string::npos) {
+            auto line = impl_->received.substr(0, end);
+            impl_->received.erase(0, end + 1);
             return line;
         }
         bool ended = false;
-        if (!_impl->receiveMore(deadline, ended)) {
+        if (!impl_->receiveMore(deadline, ended)) {
             return std::nullopt;
         }
     }
@@ -294,11 +294,11 @@ std::optional<std::string> PipeClient::exchange(std::string_view line) {
 }
 
 bool PipeClient::waitClosed(std::chrono::milliseconds timeout) {
-    if (!_impl->received.empty()) {
+    if (!impl_->received.empty()) {
         return false;
     }
     bool ended = false;
-    const bool more = _impl->receiveMore(Clock::now() + timeout, ended);
+    const bool more = impl_->receiveMore(Clock::now() + timeout, ended);
     return !more && ended;
 }
 
@@ -308,7 +308,7 @@ void PipeClient::shutdownSend() {
 }
 
 void PipeClient::close() {
-    _impl->pipe.reset();
+    impl_->pipe.reset();
 }
 
 struct HostProcess::Impl {
@@ -347,7 +347,7 @@ struct HostProcess::Impl {
     }
 };
 
-HostProcess::HostProcess(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+HostProcess::HostProcess(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 HostProcess::HostProcess(HostProcess&&) noexcept = default;
 HostProcess& HostProcess::operator=(HostProcess&&) noexcept = default;
 HostProcess::~HostProcess() = default;
@@ -426,31 +426,31 @@ std::expected<HostProcess, std::string> HostProcess::start(const std::filesystem
 }
 
 std::uint32_t HostProcess::pid() const {
-    return _impl->pid;
+    return impl_->pid;
 }
 
 std::optional<std::string> HostProcess::stdoutLine(std::chrono::milliseconds timeout) {
-    return _impl->out.next(timeout);
+    return impl_->out.next(timeout);
 }
 
 std::optional<std::string> HostProcess::stderrLine(std::chrono::milliseconds timeout) {
-    return _impl->err.next(timeout);
+    return impl_->err.next(timeout);
 }
 
 std::optional<int> HostProcess::waitExit(std::chrono::milliseconds timeout) {
-    if (WaitForSingleObject(_impl->process.value, static_cast<DWORD>(timeout.count())) !=
+    if (WaitForSingleObject(impl_->process.value, static_cast<DWORD>(timeout.count())) !=
         WAIT_OBJECT_0) {
         return std::nullopt;
     }
     DWORD code = 0;
-    if (!GetExitCodeProcess(_impl->process.value, &code)) {
+    if (!GetExitCodeProcess(impl_->process.value, &code)) {
         return std::nullopt;
     }
     return static_cast<int>(code);
 }
 
 void HostProcess::kill() {
-    TerminateProcess(_impl->process.value, 1);
+    TerminateProcess(impl_->process.value, 1);
 }
 
 }  // namespace zemora::test

@@ -47,13 +47,13 @@ public:
     void closeReader();
 
 private:
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    std::string _bytes;
-    std::string _replies;
-    bool _closed = false;
-    bool _readerClosed = false;
-    std::optional<std::string> _failure;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string bytes_;
+    std::string replies_;
+    bool closed_ = false;
+    bool readerClosed_ = false;
+    std::optional<std::string> failure_;
     int readersWaiting_ = 0;
     bool repliesHeld_ = false;
     int repliesWaiting_ = 0;
@@ -63,12 +63,12 @@ private:
 // The read end of a BytePipe as the platform's ReadStream; destroying it closes that end.
 class PipeReadStream : public platform::ReadStream {
 public:
-    explicit PipeReadStream(std::shared_ptr<BytePipe> pipe) : _pipe(std::move(pipe)) {}
-    ~PipeReadStream() override { _pipe->closeReader(); }
-    Result<std::size_t> read(std::span<char> buffer) override { return _pipe->read(buffer); }
+    explicit PipeReadStream(std::shared_ptr<BytePipe> pipe) : pipe_(std::move(pipe)) {}
+    ~PipeReadStream() override { pipe_->closeReader(); }
+    Result<std::size_t> read(std::span<char> buffer) override { return pipe_->read(buffer); }
 
 private:
-    std::shared_ptr<BytePipe> _pipe;
+    std::shared_ptr<BytePipe> pipe_;
 };
 
 // A client connection whose input is a BytePipe the test writes as it goes; what the server
@@ -76,31 +76,31 @@ private:
 // reading side, which is how a test sees it closed.
 class BytePipeConnection : public platform::PipeConnection {
 public:
-    explicit BytePipeConnection(std::shared_ptr<BytePipe> input) : _input(std::move(input)) {}
-    ~BytePipeConnection() override { _input->closeReader(); }
-    Result<std::size_t> read(std::span<char> buffer) override { return _input->read(buffer); }
+    explicit BytePipeConnection(std::shared_ptr<BytePipe> input) : input_(std::move(input)) {}
+    ~BytePipeConnection() override { input_->closeReader(); }
+    Result<std::size_t> read(std::span<char> buffer) override { return input_->read(buffer); }
     Result<std::size_t> readWithin(std::span<char> buffer,
                                    std::chrono::milliseconds limit) override {
-        return _input->readWithin(buffer, limit);
+        return input_->readWithin(buffer, limit);
     }
-    Status writeAll(std::string_view data) override { return _input->reply(data); }
-    void cancel() override { _input->cancel(); }
+    Status writeAll(std::string_view data) override { return input_->reply(data); }
+    void cancel() override { input_->cancel(); }
 
 private:
-    std::shared_ptr<BytePipe> _input;
+    std::shared_ptr<BytePipe> input_;
 };
 
 // A stream that hands out fixed bytes in pieces of at most chunk bytes, then ends.
 class ChunkedStream : public platform::ReadStream {
 public:
-    ChunkedStream(std::string bytes, std::size_t chunk) : _bytes(std::move(bytes)), _chunk(chunk) {}
+    ChunkedStream(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
     Result<std::size_t> read(std::span<char> buffer) override;
-    std::size_t consumed() const { return _at; }
+    std::size_t consumed() const { return at_; }
 
 private:
-    std::string _bytes;
-    std::size_t _chunk;
-    std::size_t _at = 0;
+    std::string bytes_;
+    std::size_t chunk_;
+    std::size_t at_ = 0;
 };
 
 }  // namespace zemora::test

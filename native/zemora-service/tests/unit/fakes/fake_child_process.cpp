@@ -4,99 +4,99 @@ namespace zemora::test {
 
 void FakeProgram::exit() {
     {
-        std::lock_guard lock(_mutex);
-        _exited = true;
+        std::lock_guard lock(mutex_);
+        exited_ = true;
     }
-    _ended.notify_all();
+    ended_.notify_all();
     out->close();
     err->close();
 }
 
 void FakeProgram::kill() {
     {
-        std::lock_guard lock(_mutex);
-        _killed = true;
+        std::lock_guard lock(mutex_);
+        killed_ = true;
     }
     exit();
 }
 
 void FakeProgram::wait() {
-    std::unique_lock lock(_mutex);
-    _ended.wait(lock, [&] { return _exited; });
-    _waiterReturned = true;
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [&] { return exited_; });
+    waiterReturned_ = true;
 }
 
 bool FakeProgram::killed() {
-    std::lock_guard lock(_mutex);
-    return _killed;
+    std::lock_guard lock(mutex_);
+    return killed_;
 }
 
 bool FakeProgram::waiterReturned() {
-    std::lock_guard lock(_mutex);
-    return _waiterReturned;
+    std::lock_guard lock(mutex_);
+    return waiterReturned_;
 }
 
 std::unique_ptr<platform::ReadStream> FakeChildProcess::takeStdout() {
-    return std::make_unique<PipeReadStream>(_program->out);
+    return std::make_unique<PipeReadStream>(program_->out);
 }
 
 std::unique_ptr<platform::ReadStream> FakeChildProcess::takeStderr() {
-    return std::make_unique<PipeReadStream>(_program->err);
+    return std::make_unique<PipeReadStream>(program_->err);
 }
 
 void FakeSpawner::failNext(platform::SpawnStep step, std::string text) {
-    std::lock_guard lock(_mutex);
-    _failure = platform::SpawnFailure{step, Error{std::move(text)}};
+    std::lock_guard lock(mutex_);
+    failure_ = platform::SpawnFailure{step, Error{std::move(text)}};
 }
 
 void FakeSpawner::holdSpawns() {
-    std::lock_guard lock(_gateMutex);
-    _gateHeld = true;
+    std::lock_guard lock(gateMutex_);
+    gateHeld_ = true;
 }
 
 void FakeSpawner::releaseSpawns() {
     {
-        std::lock_guard lock(_gateMutex);
-        _gateHeld = false;
+        std::lock_guard lock(gateMutex_);
+        gateHeld_ = false;
     }
-    _gateChanged.notify_all();
+    gateChanged_.notify_all();
 }
 
 int FakeSpawner::spawnsWaiting() {
-    std::lock_guard lock(_gateMutex);
-    return _atGate;
+    std::lock_guard lock(gateMutex_);
+    return atGate_;
 }
 
 SpawnFunction FakeSpawner::function() {
     return [this](const std::filesystem::path& program, const std::vector<std::string>& args)
                -> std::expected<std::unique_ptr<platform::ChildProcess>, platform::SpawnFailure> {
         {
-            std::unique_lock gate(_gateMutex);
-            ++_atGate;
-            _gateChanged.wait(gate, [&] { return !_gateHeld; });
-            --_atGate;
+            std::unique_lock gate(gateMutex_);
+            ++atGate_;
+            gateChanged_.wait(gate, [&] { return !gateHeld_; });
+            --atGate_;
         }
-        std::lock_guard lock(_mutex);
-        _calls.push_back({program, args});
-        if (_failure) {
-            auto failure = std::move(*_failure);
-            _failure.reset();
+        std::lock_guard lock(mutex_);
+        calls_.push_back({program, args});
+        if (failure_) {
+            auto failure = std::move(*failure_);
+            failure_.reset();
             return std::unexpected(std::move(failure));
         }
-        auto started = std::make_shared<FakeProgram>(_nextPid++);
-        _programs.push_back(started);
+        auto started = std::make_shared<FakeProgram>(nextPid_++);
+        programs_.push_back(started);
         return std::make_unique<FakeChildProcess>(started);
     };
 }
 
 std::vector<FakeSpawner::Call> FakeSpawner::calls() {
-    std::lock_guard lock(_mutex);
-    return _calls;
+    std::lock_guard lock(mutex_);
+    return calls_;
 }
 
 std::vector<std::shared_ptr<FakeProgram>> FakeSpawner::programs() {
-    std::lock_guard lock(_mutex);
-    return _programs;
+    std::lock_guard lock(mutex_);
+    return programs_;
 }
 
 }  // namespace zemora::test

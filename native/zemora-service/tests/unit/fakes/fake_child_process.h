@@ -34,25 +34,25 @@ private:
     void kill();
     void wait();
 
-    std::mutex _mutex;
-    std::condition_variable _ended;
-    bool _exited = false;
-    bool _killed = false;
-    bool _waiterReturned = false;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool exited_ = false;
+    bool killed_ = false;
+    bool waiterReturned_ = false;
 };
 
 class FakeChildProcess : public platform::ChildProcess {
 public:
     explicit FakeChildProcess(std::shared_ptr<FakeProgram> program)
-        : _program(std::move(program)) {}
-    std::uint32_t pid() const override { return _program->pid; }
+        : program_(std::move(program)) {}
+    std::uint32_t pid() const override { return program_->pid; }
     std::unique_ptr<platform::ReadStream> takeStdout() override;
     std::unique_ptr<platform::ReadStream> takeStderr() override;
-    void wait() override { _program->wait(); }
-    void kill() override { _program->kill(); }
+    void wait() override { program_->wait(); }
+    void kill() override { program_->kill(); }
 
 private:
-    std::shared_ptr<FakeProgram> _program;
+    std::shared_ptr<FakeProgram> program_;
 };
 
 // Stands in for spawnProcess: records each call and starts a FakeProgram, or fails as told.
@@ -76,15 +76,15 @@ public:
     std::vector<std::shared_ptr<FakeProgram>> programs();
 
 private:
-    std::mutex _mutex;
-    std::vector<Call> _calls;
-    std::vector<std::shared_ptr<FakeProgram>> _programs;
-    std::optional<platform::SpawnFailure> _failure;
-    std::uint32_t _nextPid = 1000;
-    std::mutex _gateMutex;
-    std::condition_variable _gateChanged;
-    bool _gateHeld = false;
-    int _atGate = 0;
+    std::mutex mutex_;
+    std::vector<Call> calls_;
+    std::vector<std::shared_ptr<FakeProgram>> programs_;
+    std::optional<platform::SpawnFailure> failure_;
+    std::uint32_t nextPid_ = 1000;
+    std::mutex gateMutex_;
+    std::condition_variable gateChanged_;
+    bool gateHeld_ = false;
+    int atGate_ = 0;
 };
 
 }  // namespace zemora::test

@@ -6,14 +6,14 @@
 namespace zemora::test {
 
 FakePipeConnection::~FakePipeConnection() {
-    std::lock_guard lock(_record->mutex);
-    _record->closed = true;
+    std::lock_guard lock(record_->mutex);
+    record_->closed = true;
 }
 
 Result<std::size_t> FakePipeConnection::read(std::span<char> buffer) {
     {
-        std::lock_guard lock(_record->mutex);
-        if (_record->cancelled) {
+        std::lock_guard lock(record_->mutex);
+        if (record_->cancelled) {
             return fail("cancelled");
         }
     }
@@ -22,33 +22,33 @@ Result<std::size_t> FakePipeConnection::read(std::span<char> buffer) {
     if (beforeRead) {
         beforeRead();
     }
-    const std::size_t n = std::min({buffer.size(), _chunk, _input.size() - _at});
+    const std::size_t n = std::min({buffer.size(), chunk_, input_.size() - at_});
     if (n == 0 && readFailure) {
         return fail(*readFailure);
     }
-    std::memcpy(buffer.data(), _input.data() + _at, n);
-    _at += n;
-    std::lock_guard lock(_record->mutex);
-    _record->consumed = _at;
+    std::memcpy(buffer.data(), input_.data() + at_, n);
+    at_ += n;
+    std::lock_guard lock(record_->mutex);
+    record_->consumed = at_;
     return n;
 }
 
 Status FakePipeConnection::writeAll(std::string_view data) {
-    std::lock_guard lock(_record->mutex);
-    if (_record->cancelled) {
+    std::lock_guard lock(record_->mutex);
+    if (record_->cancelled) {
         return fail("cancelled");
     }
-    ++_record->writes;
-    if (failWritesFrom && _record->writes >= *failWritesFrom) {
+    ++record_->writes;
+    if (failWritesFrom && record_->writes >= *failWritesFrom) {
         return fail("broken pipe");
     }
-    _record->written.append(data);
+    record_->written.append(data);
     return {};
 }
 
 void FakePipeConnection::cancel() {
-    std::lock_guard lock(_record->mutex);
-    _record->cancelled = true;
+    std::lock_guard lock(record_->mutex);
+    record_->cancelled = true;
 }
 
 }  // namespace zemora::test

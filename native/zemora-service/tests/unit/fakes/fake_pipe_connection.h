@@ -33,7 +33,7 @@ class FakePipeConnection : public platform::PipeConnection {
 public:
     FakePipeConnection(std::string input, std::shared_ptr<ConnectionRecord> record,
                        std::size_t chunk = 1000)
-        : _input(std::move(input)), _chunk(chunk), _record(std::move(record)) {}
+        : input_(std::move(input)), chunk_(chunk), record_(std::move(record)) {}
     ~FakePipeConnection() override;
 
     Result<std::size_t> read(std::span<char> buffer) override;
@@ -49,10 +49,10 @@ public:
     std::function<void()> beforeRead;
 
 private:
-    std::string _input;
-    std::size_t _chunk;
-    std::size_t _at = 0;
-    std::shared_ptr<ConnectionRecord> _record;
+    std::string input_;
+    std::size_t chunk_;
+    std::size_t at_ = 0;
+    std::shared_ptr<ConnectionRecord> record_;
 };
 
 }  // namespace zemora::test

@@ -7,17 +7,17 @@ namespace zemora::test {
 class FakeService : public platform::Service {
 public:
     FakeService(FakeServiceManager& manager, std::string name)
-        : _manager(manager), _name(std::move(name)) {}
+        : manager_(manager), name_(std::move(name)) {}
 
     Result<platform::ServiceConfig> queryConfig() override {
-        if (auto failure = _manager.failureOf("queryConfig")) {
+        if (auto failure = manager_.failureOf("queryConfig")) {
             return std::unexpected(*failure);
         }
         return record().config;
     }
 
     Status changeConfig(const std::string& commandLine, platform::StartType startType) override {
-        if (auto failure = _manager.failureOf("changeConfig")) {
+        if (auto failure = manager_.failureOf("changeConfig")) {
             return std::unexpected(*failure);
         }
         record().config.commandLine = commandLine;
@@ -26,7 +26,7 @@ public:
     }
 
     Result<platform::ServiceRunStatus> queryStatus() override {
-        if (auto failure = _manager.failureOf("queryStatus")) {
+        if (auto failure = manager_.failureOf("queryStatus")) {
             return std::unexpected(*failure);
         }
         auto& service = record();
@@ -41,7 +41,7 @@ public:
     }
 
     Status start() override {
-        if (auto failure = _manager.failureOf("start")) {
+        if (auto failure = manager_.failureOf("start")) {
             return std::unexpected(*failure);
         }
         if (record().status.state != ServiceState::Stopped) {
@@ -52,7 +52,7 @@ public:
     }
 
     Status sendStop() override {
-        if (auto failure = _manager.failureOf("sendStop")) {
+        if (auto failure = manager_.failureOf("sendStop")) {
             return std::unexpected(*failure);
         }
         auto& service = record();
@@ -60,71 +60,71 @@ public:
             return fail(kNotActiveText);
         }
         service.status.state = ServiceState::StopPending;
-        service.stopQueries = _manager.stopQueries;
+        service.stopQueries = manager_.stopQueries;
         return {};
     }
 
     Status remove() override {
-        if (auto failure = _manager.failureOf("remove")) {
+        if (auto failure = manager_.failureOf("remove")) {
             return std::unexpected(*failure);
         }
-        _manager._services.erase(_name);
+        manager_.services_.erase(name_);
         return {};
     }
 
 private:
-    FakeServiceRecord& record() { return _manager._services.at(_name); }
+    FakeServiceRecord& record() { return manager_.services_.at(name_); }
 
-    FakeServiceManager& _manager;
-    std::string _name;
+    FakeServiceManager& manager_;
+    std::string name_;
 };
 
 class FakeManagerConnection : public platform::ServiceManager {
 public:
-    explicit FakeManagerConnection(FakeServiceManager& manager) : _manager(manager) {}
+    explicit FakeManagerConnection(FakeServiceManager& manager) : manager_(manager) {}
 
     Result<std::unique_ptr<platform::Service>> open(const std::string& name) override {
-        const auto failure = _manager.failureOf("open");
-        _manager.calls.back() += " " + name;
+        const auto failure = manager_.failureOf("open");
+        manager_.calls.back() += " " + name;
         if (failure) {
             return std::unexpected(*failure);
         }
-        if (!_manager._services.contains(name)) {
+        if (!manager_.services_.contains(name)) {
             return std::unique_ptr<platform::Service>();
         }
-        return std::make_unique<FakeService>(_manager, name);
+        return std::make_unique<FakeService>(manager_, name);
     }
 
     Result<std::unique_ptr<platform::Service>> create(
         const platform::ServiceSettings& settings) override {
-        if (auto failure = _manager.failureOf("create")) {
+        if (auto failure = manager_.failureOf("create")) {
             return std::unexpected(*failure);
         }
-        if (_manager._services.contains(settings.name)) {
+        if (manager_.services_.contains(settings.name)) {
             return fail(kExistsText);
         }
-        _manager.created = settings;
-        _manager._services[settings.name] = {
+        manager_.created = settings;
+        manager_.services_[settings.name] = {
             .config = {.commandLine = settings.commandLine,
                        .startType = settings.startType,
                        .displayName = settings.displayName,
                        .description = settings.description},
             .status = {},
         };
-        return std::make_unique<FakeService>(_manager, settings.name);
+        return std::make_unique<FakeService>(manager_, settings.name);
     }
 
 private:
-    FakeServiceManager& _manager;
+    FakeServiceManager& manager_;
 };
 
 void FakeServiceManager::add(const std::string& name, FakeServiceRecord record) {
-    _services[name] = std::move(record);
+    services_[name] = std::move(record);
 }
 
 std::optional<FakeServiceRecord> FakeServiceManager::find(const std::string& name) const {
-    const auto found = _services.find(name);
-    if (found == _services.end()) {
+    const auto found = services_.find(name);
+    if (found == services_.end()) {
         return std::nullopt;
     }
     return found->second;
@@ -157,11 +157,11 @@ std::optional<Error> FakeServiceManager::failureOf(const std::string& operation)
 
 WaitClock FakeClock::clock() {
     return {
-        .now = [this] { return std::chrono::steady_clock::time_point(_elapsed); },
+        .now = [this] { return std::chrono::steady_clock::time_point(elapsed_); },
         .sleep =
             [this](std::chrono::milliseconds pause) {
                 sleeps.push_back(pause);
-                _elapsed += pause;
+                elapsed_ += pause;
             },
     };
 }

@@ -56,18 +56,18 @@ private:
     friend class FakeManagerConnection;
     std::optional<Error> failureOf(const std::string& operation);
 
-    std::map<std::string, FakeServiceRecord> _services;
+    std::map<std::string, FakeServiceRecord> services_;
 };
 
 // Virtual time for waitForStop: sleeping moves it on.
 class FakeClock {
 public:
     WaitClock clock();
-    std::chrono::milliseconds elapsed() const { return _elapsed; }
+    std::chrono::milliseconds elapsed() const { return elapsed_; }
     std::vector<std::chrono::milliseconds> sleeps;
 
 private:
-    std::chrono::milliseconds _elapsed{0};
+    std::chrono::milliseconds elapsed_{0};
 };
 
 }  // namespace zemora::test

@@ -19,8 +19,8 @@ public:
 
     TunnelDeps deps();
 
-    std::filesystem::path program() const { return _scratch.path() / "bin" / "sing-box"; }
-    std::filesystem::path stateDir() const { return _scratch.path() / "state"; }
+    std::filesystem::path program() const { return scratch_.path() / "bin" / "sing-box"; }
+    std::filesystem::path stateDir() const { return scratch_.path() / "state"; }
     // config.json as it is on disk; nullopt when there is none.
     std::optional<std::string> configOnDisk() const;
 
@@ -30,7 +30,7 @@ public:
     std::optional<Error> writeFailure;
 
 private:
-    ScratchDir _scratch;
+    ScratchDir scratch_;
 };
 
 }  // namespace zemora::test

@@ -13,18 +13,18 @@ class LogRecorder {
 public:
     Logf logf() {
         return [this](const std::string& message) {
-            std::lock_guard lock(_mutex);
-            _lines.push_back(message);
+            std::lock_guard lock(mutex_);
+            lines_.push_back(message);
         };
     }
     std::vector<std::string> lines() {
-        std::lock_guard lock(_mutex);
-        return _lines;
+        std::lock_guard lock(mutex_);
+        return lines_;
     }
 
 private:
-    std::mutex _mutex;
-    std::vector<std::string> _lines;
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
 };
 
 }  // namespace zemora::test
