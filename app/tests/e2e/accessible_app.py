@@ -115,12 +115,15 @@ class AccessibleApp:
                                f"{self.focused()}; the tree:\n" + self.dump())
             time.sleep(0.1)
 
-    def find(self, role, name, timeout=DEFAULT_WAIT, everywhere=False):
+    def find(self, role, name, timeout=DEFAULT_WAIT, everywhere=False, screen=None):
         """The visible object of this role and name (a text: equal; a callable: true);
-        `everywhere`: also one scrolled out of view."""
+        `everywhere`: also one scrolled out of view; `screen`: only inside the screen of this
+        title (while pages change, the page that goes may still show its own fields)."""
         matches = name if callable(name) else (lambda candidate: candidate == name)
 
         def first(nodes):
+            if screen is not None:
+                nodes = inside_screen(nodes, screen)
             return next((node for node in nodes if node.role == role and matches(node.name)),
                         None)
 
@@ -199,6 +202,17 @@ class AccessibleApp:
 
 # How the app's roles reach AT-SPI.
 TEXT_ROLES = ("label", "static", "heading", "alert")
+
+
+def inside_screen(nodes, title):
+    """The nodes inside the first screen of this title (nodes in the tree's order)."""
+    for index, node in enumerate(nodes):
+        if is_screen(node, title):
+            inside = nodes[index + 1:]
+            end = next((at for at, other in enumerate(inside) if other.depth <= node.depth),
+                       len(inside))
+            return inside[:end]
+    return []
 
 
 def is_screen(node, title):

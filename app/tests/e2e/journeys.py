@@ -218,7 +218,8 @@ class Journeys(unittest.TestCase):
 
         tree.button("I already have an account")
         tree.wait_screen("Enter your account number")
-        self.type_into(app, tree.find("text", lambda name: True), number)
+        self.type_into(app, tree.find("text", lambda name: True,
+                                      screen="Enter your account number"), number)
         tree.button("Sign in")
         tree.wait_screen("Home", timeout=SLOW)
 
@@ -252,7 +253,8 @@ class Journeys(unittest.TestCase):
         tree.tab("Account")
         tree.press("list item", lambda name: name.startswith("Recovery email"))
         tree.wait_screen("Recovery email")
-        self.type_into(app, tree.find("text", lambda name: True), address)
+        self.type_into(app, tree.find("text", lambda name: True, screen="Recovery email"),
+                       address)
         tree.button("Continue")
         tree.wait_text(f"We sent a 6-digit code to {address}.", timeout=SLOW)
         self.type_into(app, tree.find("text", "6-digit code"),
@@ -268,7 +270,8 @@ class Journeys(unittest.TestCase):
         tree.wait_screen("Enter your account number")
         tree.button("Lost your number?")
         tree.wait_screen("Recover your number")
-        self.type_into(second, tree.find("text", lambda name: True), address)
+        self.type_into(second, tree.find("text", lambda name: True,
+                                         screen="Recover your number"), address)
         tree.button("Continue")
         tree.wait_screen("Check your email", timeout=SLOW)
         self.type_into(second, tree.find("text", "6-digit code"),
