@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "client_session.h"
 #include "connection_registry.h"
 #include "leader_followers.h"
 #include "line_reader.h"
@@ -14,9 +15,11 @@
 namespace zemora {
 namespace {
 
-// The leader's accept: the next client as a job that serves it, or no job for a failed
-// accept and for a client refused for want of a place (closed unanswered). Only the leader
-// calls it, one call at a time, so its own state needs no lock.
+// The leader's accept: the next client, newly connected or held by the listener between its
+// lines, as a job that serves it, or no job when there is nothing to wait for: a failed
+// accept, a client refused for want of a place (closed unanswered), a client answered on the
+// spot and held again or gone. Only the leader calls it, one call at a time, so its own state
+// needs no lock.
 class ClientTaker {
 public:
     ClientTaker(std::stop_token ctx, platform::PipeListener& listener,
@@ -30,14 +33,19 @@ public:
           largeBuffers_(std::make_shared<LineBufferPool>(LineReader::kMaxLine)) {}
 
     LeaderFollowers::Job operator()() {
-        auto accepted = listener_.accept();
-        if (!accepted) {
+        auto arrival = listener_.next();
+        if (!arrival) {
             if (!ctx_.stop_requested()) {
-                logf_("accept: " + accepted.error().text);
+                logf_("accept: " + arrival.error().text);
             }
             return {};
         }
-        auto admission = registry_.admit(std::move(*accepted));
+        if (arrival->returning) {
+            // Only sessions are ever held.
+            return proceed(std::unique_ptr<ClientSession>(
+                static_cast<ClientSession*>(arrival->returning.release())));
+        }
+        auto admission = registry_.admit(std::move(arrival->newcomer));
         if (!admission.place) {
             logOnce(refusalLogged_, "accept: too many clients, closing the excess");
             return {};
@@ -47,10 +55,31 @@ public:
         } else {
             refusalLogged_ = evictionLogged_ = false;
         }
-        return [place = std::move(*admission.place), tunnel = tunnel_, logf = logf_,
-                deadline = lineDeadline_, largeBuffers = largeBuffers_]() mutable {
+        return proceed(std::make_unique<ClientSession>(std::move(*admission.place), lineDeadline_,
+                                                       largeBuffers_));
+    }
+
+private:
+    // Answers on the spot what session has sent and is answered at once; then the listener
+    // holds it until it sends again, or a thread serves it, or it is over and closes here.
+    LeaderFollowers::Job proceed(std::unique_ptr<ClientSession> session) {
+        switch (session->answerArrived(*tunnel_, logf_)) {
+            case ClientSession::Progress::Over:
+                return {};
+            case ClientSession::Progress::WaitsForInput: {
+                auto notHeld = listener_.hold(std::move(session));
+                if (!notHeld) {
+                    return {};
+                }
+                session.reset(static_cast<ClientSession*>(notHeld.release()));
+                break;
+            }
+            case ClientSession::Progress::NeedsAThread:
+                break;
+        }
+        return [session = std::move(session), tunnel = tunnel_, logf = logf_]() {
             try {
-                handle(std::move(place), *tunnel, logf, deadline, largeBuffers.get());
+                session->serve(*tunnel, logf);
             } catch (const std::exception&) {
                 // Out of memory for one client's line: that client's connection is lost, the
                 // service goes on.
@@ -58,7 +87,6 @@ public:
         };
     }
 
-private:
     void logOnce(bool& logged, const std::string& message) {
         if (!logged) {
             logf_(message);
@@ -72,7 +100,7 @@ private:
     Logf logf_;
     std::chrono::milliseconds lineDeadline_;
     ConnectionRegistry registry_;
-    // Shared with the serving threads, which may outlive this loop.
+    // Shared with the sessions, which may outlive this loop.
     std::shared_ptr<LineBufferPool> largeBuffers_;
     // Whether this spell of a full registry has been logged, per outcome.
     bool refusalLogged_ = false;

@@ -21,7 +21,8 @@ LineReader::~LineReader() {
     }
 }
 
-std::optional<std::string_view> LineReader::next() {
+std::optional<std::string_view> LineReader::take(bool wait) {
+    wouldWait_ = false;
     for (;;) {
         char* const begin = buffer_.get();
         // memchr: a 4 MiB start request is scanned whole, and std::find goes byte by byte.
@@ -66,7 +67,19 @@ std::optional<std::string_view> LineReader::next() {
             buffer_ = std::move(grown);
             capacity_ = larger;
         }
-        const auto got = readMore();
+        Result<std::size_t> got;
+        if (wait) {
+            got = readMore();
+        } else {
+            auto arrived =
+                connection_.readArrived(std::span<char>(buffer_.get() + end_, capacity_ - end_));
+            if (arrived && !*arrived) {
+                wouldWait_ = true;
+                return std::nullopt;
+            }
+            got = arrived ? Result<std::size_t>(**arrived)
+                          : Result<std::size_t>(std::unexpected(arrived.error()));
+        }
         if (!got) {
             return std::nullopt;  // a failed read ends the connection; a partial line is lost
         }

@@ -34,7 +34,15 @@ public:
     // decoder). A last line that the client ended by closing, without a line feed, counts too.
     // nullopt when reading has ended: the client closed, a read failed, a line was too long
     // or took too long. The view is valid until the next call.
-    std::optional<std::string_view> next();
+    std::optional<std::string_view> next() { return take(true); }
+    // next() that never waits: it reads only what has already arrived. nullopt with
+    // wouldWait() when no whole line has; reading has ended when it is nullopt otherwise. The
+    // line deadline is not checked here: it is the waiting next()'s.
+    std::optional<std::string_view> nextArrived() { return take(false); }
+    // Whether the last nextArrived() stopped because the rest has not arrived yet.
+    bool wouldWait() const { return wouldWait_; }
+    // Whether some of a line has arrived, and not yet its end.
+    bool holdsPartialLine() const { return start_ < end_ && needsInput(); }
     // Whether next() has to read from the connection, that is wait for the client: no whole
     // line is buffered, and the client has not ended its input.
     bool needsInput() const;
@@ -42,6 +50,7 @@ public:
     bool lineTimedOut() const { return timedOut_; }
 
 private:
+    std::optional<std::string_view> take(bool wait);
     // The next read: unbounded while no line has begun, bounded by what is left of the
     // deadline of the line that has.
     Result<std::size_t> readMore();
@@ -61,6 +70,7 @@ private:
     std::size_t end_ = 0;      // end of the bytes read so far
     bool ended_ = false;
     bool tooLong_ = false;
+    bool wouldWait_ = false;
 };
 
 }  // namespace zemora

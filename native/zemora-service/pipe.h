@@ -24,10 +24,14 @@ Status serve(std::stop_token ctx, std::shared_ptr<Tunnel> tunnel, const std::str
              Logf logf);
 
 // serve's accept loop over a listener that is already open, run by a leader/follower pool
-// (LeaderFollowers): the thread that accepts a client serves it with handle(), after passing
+// (LeaderFollowers). The thread that accepts a client first answers what the client has sent
+// and is answered at once (ClientSession), such as the app's status poll; a client with
+// nothing more to say is then held by the listener, where it can be, until it sends again.
+// Whatever may wait is served like handle() does, by the accepting thread after it has passed
 // the accepting on to a waiting thread (or a new one). Serving threads are detached and share
 // ownership of the tunnel and the log function, so a client still connected when serving ends
-// cannot outlive them; the listener is no longer used once this returns.
+// cannot outlive them; the listener is no longer used once this returns, and the clients it
+// holds close when it is destroyed.
 //
 // At most limits.maxConnections clients are served at once (ConnectionRegistry). A client
 // beyond them takes the place of the connection that has waited longest for its request
@@ -49,7 +53,8 @@ void handle(std::unique_ptr<platform::PipeConnection> conn, Tunnel& tunnel, cons
 // connection closed, when this returns. A line that outgrows the first buffer is read into one
 // from largeBuffers, when given, which the connections of one server share.
 void handle(ConnectionRegistry::Place place, Tunnel& tunnel, const Logf& logf,
-            std::chrono::milliseconds lineDeadline, LineBufferPool* largeBuffers = nullptr);
+            std::chrono::milliseconds lineDeadline,
+            std::shared_ptr<LineBufferPool> largeBuffers = nullptr);
 
 // What one well-formed request does and the reply it gets.
 Response respond(const Request& request, Tunnel& tunnel, const Logf& logf);

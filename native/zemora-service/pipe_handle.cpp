@@ -1,18 +1,11 @@
 #include <exception>
 #include <utility>
 
+#include "client_session.h"
 #include "line_reader.h"
 #include "pipe.h"
 
 namespace zemora {
-namespace {
-
-const std::string& malformedReply() {
-    static const std::string reply = Response{.error = "malformed request"}.encode();
-    return reply;
-}
-
-}  // namespace
 
 Response respond(const Request& request, Tunnel& tunnel, const Logf& logf) {
     if (request.op == "start") {
@@ -48,51 +41,16 @@ Response respond(const Request& request, Tunnel& tunnel, const Logf& logf) {
     return {.error = "unknown op " + request.op};
 }
 
-namespace {
-
-// Answers the request lines of conn until reading ends. place, when there is one, is told
-// when the connection waits for a line and when it answers one.
-void serveLines(platform::PipeConnection& conn, ConnectionRegistry::Place* place, Tunnel& tunnel,
-                const Logf& logf, std::chrono::milliseconds lineDeadline,
-                LineBufferPool* largeBuffers) {
-    LineReader reader(conn, lineDeadline, largeBuffers);
-    for (;;) {
-        if (place != nullptr && reader.needsInput()) {
-            place->waitingForLine();
-        }
-        const auto line = reader.next();
-        if (!line) {
-            return;  // an over-long or overdue line gets no reply
-        }
-        if (place != nullptr && !place->answering()) {
-            // Cancelled for a newcomer while the line's last bytes arrived: it is dropped as
-            // if it had come a moment later.
-            return;
-        }
-        const auto request = decodeRequest(*line);
-        const std::string reply =
-            request ? respond(*request, tunnel, logf).encode() : malformedReply();
-        if (place != nullptr) {
-            place->replying();
-        }
-        if (!conn.writeAll(reply) && request) {
-            return;
-        }
-    }
-}
-
-}  // namespace
-
 void handle(std::unique_ptr<platform::PipeConnection> conn, Tunnel& tunnel, const Logf& logf,
             std::chrono::milliseconds lineDeadline) {
-    serveLines(*conn, nullptr, tunnel, logf, lineDeadline, nullptr);
+    LineReader reader(*conn, lineDeadline);
+    serveLines(reader, *conn, nullptr, tunnel, logf);
     // The connection closes as conn goes out of scope.
 }
 
 void handle(ConnectionRegistry::Place place, Tunnel& tunnel, const Logf& logf,
-            std::chrono::milliseconds lineDeadline, LineBufferPool* largeBuffers) {
-    serveLines(place.connection(), &place, tunnel, logf, lineDeadline, largeBuffers);
-    // The connection closes as the place is left.
+            std::chrono::milliseconds lineDeadline, std::shared_ptr<LineBufferPool> largeBuffers) {
+    ClientSession(std::move(place), lineDeadline, std::move(largeBuffers)).serve(tunnel, logf);
 }
 
 }  // namespace zemora

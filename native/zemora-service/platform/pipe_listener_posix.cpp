@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,10 +13,14 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "pipe_listener.h"
 #include "system_error_posix.h"
@@ -64,25 +69,17 @@ public:
     explicit SocketConnection(UniqueFd fd) : fd_(std::move(fd)) {}
 
     Result<std::size_t> read(std::span<char> buffer) override {
-        for (;;) {
-            if (cancelled_.load()) {
-                return std::unexpected(cancelledError());
-            }
-            const ssize_t got = ::recv(fd_.get(), buffer.data(), buffer.size(), 0);
-            if (got > 0) {
-                return static_cast<std::size_t>(got);
-            }
-            // After cancel() the shut-down socket reads as ended; that is not the client's end.
-            if (cancelled_.load()) {
-                return std::unexpected(cancelledError());
-            }
-            if (got == 0) {
-                return std::size_t{0};
-            }
-            if (errno != EINTR) {
-                return std::unexpected(lastErrnoError());
-            }
+        auto got = receive(buffer, 0);
+        if (!got) {
+            return std::unexpected(got.error());
         }
+        // A blocking socket has no "nothing yet"; should one say so, it is a failed read.
+        return got->has_value() ? Result<std::size_t>(**got)
+                                : Result<std::size_t>(std::unexpected(errnoError(EAGAIN)));
+    }
+
+    Result<std::optional<std::size_t>> readArrived(std::span<char> buffer) override {
+        return receive(buffer, MSG_DONTWAIT);
     }
 
     Result<std::size_t> readWithin(std::span<char> buffer,
@@ -110,44 +107,111 @@ public:
 
     Status writeAll(std::string_view data) override {
         while (!data.empty()) {
+            const auto sent = sendSome(data, 0);
+            if (!sent) {
+                return std::unexpected(sent.error());
+            }
+            data.remove_prefix(*sent);
+        }
+        return {};
+    }
+
+    Result<std::size_t> writeWhatFits(std::string_view data) override {
+        std::size_t written = 0;
+        while (written < data.size()) {
+            const auto sent = sendSome(data.substr(written), MSG_DONTWAIT);
+            if (!sent) {
+                return std::unexpected(sent.error());
+            }
+            if (*sent == 0) {
+                break;  // the socket's buffer is full: the client has not read enough yet
+            }
+            written += *sent;
+        }
+        return written;
+    }
+
+    void cancel() override {
+        cancelled_.store(true);
+        // Wakes a recv, poll or send blocked on the socket, and the listener's watch when the
+        // connection is held; the descriptor stays open until the owner destroys the
+        // connection, so it cannot be reused under that call.
+        ::shutdown(fd_.get(), SHUT_RDWR);
+    }
+
+    int fd() const { return fd_.get(); }
+    // Whether the descriptor is in the listener's watch set; only the listener uses it, under
+    // its lock.
+    bool watched = false;
+
+private:
+    static Error cancelledError() { return errnoError(ECANCELED); }
+
+    // One recv: nullopt when flags ask it not to wait and nothing has arrived.
+    Result<std::optional<std::size_t>> receive(std::span<char> buffer, int flags) {
+        for (;;) {
+            if (cancelled_.load()) {
+                return std::unexpected(cancelledError());
+            }
+            const ssize_t got = ::recv(fd_.get(), buffer.data(), buffer.size(), flags);
+            if (got > 0) {
+                return static_cast<std::size_t>(got);
+            }
+            // After cancel() the shut-down socket reads as ended; that is not the client's end.
+            if (cancelled_.load()) {
+                return std::unexpected(cancelledError());
+            }
+            if (got == 0) {
+                return std::size_t{0};
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                return std::optional<std::size_t>{};
+            }
+            if (errno != EINTR) {
+                return std::unexpected(lastErrnoError());
+            }
+        }
+    }
+
+    // One send (0 bytes when flags ask it not to wait and the buffer is full), retried when
+    // a signal interrupts it.
+    Result<std::size_t> sendSome(std::string_view data, int flags) {
+        for (;;) {
             if (cancelled_.load()) {
                 return std::unexpected(cancelledError());
             }
             // MSG_NOSIGNAL: a client that went away is a failed write, not a SIGPIPE that
             // ends the service.
-            const ssize_t sent = ::send(fd_.get(), data.data(), data.size(), MSG_NOSIGNAL);
-            if (sent < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
+            const ssize_t sent = ::send(fd_.get(), data.data(), data.size(), MSG_NOSIGNAL | flags);
+            if (sent >= 0) {
+                return static_cast<std::size_t>(sent);
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                return std::size_t{0};
+            }
+            if (errno != EINTR) {
                 return std::unexpected(lastErrnoError());
             }
-            data.remove_prefix(static_cast<std::size_t>(sent));
         }
-        return {};
     }
-
-    void cancel() override {
-        cancelled_.store(true);
-        // Wakes a recv, poll or send blocked on the socket; the descriptor stays open until
-        // the owner destroys the connection, so it cannot be reused under that call.
-        ::shutdown(fd_.get(), SHUT_RDWR);
-    }
-
-private:
-    static Error cancelledError() { return errnoError(ECANCELED); }
 
     UniqueFd fd_;
     std::atomic<bool> cancelled_{false};
 };
 
+// What the listener's epoll set reports besides held clients, whose data is their address.
+constexpr std::uint64_t kNewcomerEvent = 0;
+constexpr std::uint64_t kWakeEvent = 1;
+constexpr int kEventsAtOnce = 64;
+
 class SocketListener final : public PipeListener {
 public:
-    SocketListener(UniqueFd socket, UniqueFd wakeRead, UniqueFd wakeWrite, uid_t allowed,
-                   std::string path, dev_t device, ino_t inode)
+    SocketListener(UniqueFd socket, UniqueFd wakeRead, UniqueFd wakeWrite, UniqueFd watch,
+                   uid_t allowed, std::string path, dev_t device, ino_t inode)
         : socket_(std::move(socket)),
           wakeRead_(std::move(wakeRead)),
           wakeWrite_(std::move(wakeWrite)),
+          watch_(std::move(watch)),
           allowed_(allowed),
           path_(std::move(path)),
           device_(device),
@@ -167,40 +231,67 @@ public:
             if (closed_.load()) {
                 return fail("listener closed");
             }
-            // A client that is already queued (the usual case under load) is taken without
-            // a poll first. The listening socket is non-blocking, so this never waits and
-            // close() is always seen by the poll below.
-            UniqueFd client(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-            if (!client.valid()) {
-                if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                    if (const auto woken = waitForClient(); !woken) {
-                        return std::unexpected(woken.error());
-                    }
-                    continue;
-                }
-                if (errno == EINTR || errno == ECONNABORTED) {
-                    continue;
-                }
-                const int err = errno;
-                if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
-                    // The client stays queued and poll() would report it again at once:
-                    // pause (close() still ends the pause) so the caller's retries do not
-                    // spin and flood the log until a descriptor is free.
-                    pollfd wake{wakeRead_.get(), POLLIN, 0};
-                    ::poll(&wake, 1, kOutOfResourcesPauseMs);
-                }
-                return std::unexpected(errnoError(err));
+            auto taken = takeNewcomer();
+            if (!taken) {
+                return std::unexpected(taken.error());
             }
-            ucred peer{};
-            socklen_t length = sizeof peer;
-            if (::getsockopt(client.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
+            if (*taken) {
+                return std::move(*taken);
+            }
+            if (const auto woken = waitForClient(); !woken) {
+                return std::unexpected(woken.error());
+            }
+        }
+    }
+
+    Result<Arrival> next() override {
+        for (;;) {
+            if (closed_.load()) {
+                return fail("listener closed");
+            }
+            if (!woken_.empty()) {
+                auto returning = std::move(woken_.front());
+                woken_.pop_front();
+                return Arrival{.newcomer = nullptr, .returning = std::move(returning)};
+            }
+            if (newcomerReported_) {
+                // One accept per report: while more clients queue, the level-triggered watch
+                // reports them again at once, and an accept that would find nobody is saved.
+                newcomerReported_ = false;
+                auto taken = takeNewcomer();
+                if (!taken) {
+                    return std::unexpected(taken.error());
+                }
+                if (*taken) {
+                    return Arrival{.newcomer = std::move(*taken), .returning = nullptr};
+                }
                 continue;
             }
-            if (peer.uid != 0 && peer.uid != allowed_) {
-                continue;  // closed without a reply
+            if (const auto watched = waitForEvents(); !watched) {
+                return std::unexpected(watched.error());
             }
-            return std::make_unique<SocketConnection>(std::move(client));
         }
+    }
+
+    std::unique_ptr<Waiting> hold(std::unique_ptr<Waiting> client) override {
+        auto* socket = dynamic_cast<SocketConnection*>(&client->connection());
+        if (socket == nullptr) {
+            return client;
+        }
+        // One-shot: a returned client is not reported again until it is held again, so no
+        // event can name a client that is no longer held.
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLONESHOT;
+        event.data.ptr = client.get();
+        const std::lock_guard lock(heldMutex_);
+        if (::epoll_ctl(watch_.get(), socket->watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket->fd(),
+                        &event) != 0) {
+            return client;  // out of kernel memory: a thread waits for it instead
+        }
+        socket->watched = true;
+        Waiting* const key = client.get();
+        held_.emplace(key, std::move(client));
+        return nullptr;
     }
 
     void close() override {
@@ -210,6 +301,43 @@ public:
     }
 
 private:
+    // The next client in the queue, accepted; none (nullptr) when the queue is empty or the
+    // client was refused.
+    Result<std::unique_ptr<PipeConnection>> takeNewcomer() {
+        for (;;) {
+            // The listening socket is non-blocking, so this never waits and close() is always
+            // seen by the caller's wait.
+            UniqueFd client(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (!client.valid()) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    return nullptr;
+                }
+                if (errno == EINTR || errno == ECONNABORTED) {
+                    continue;
+                }
+                const int err = errno;
+                if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
+                    // The client stays queued and a wait would report it again at once:
+                    // pause (close() still ends the pause) so the caller's retries do not
+                    // spin and flood the log until a descriptor is free.
+                    pollfd wake{wakeRead_.get(), POLLIN, 0};
+                    ::poll(&wake, 1, kOutOfResourcesPauseMs);
+                    newcomerReported_ = true;
+                }
+                return std::unexpected(errnoError(err));
+            }
+            ucred peer{};
+            socklen_t length = sizeof peer;
+            if (::getsockopt(client.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
+                return nullptr;
+            }
+            if (peer.uid != 0 && peer.uid != allowed_) {
+                return nullptr;  // closed without a reply
+            }
+            return std::make_unique<SocketConnection>(std::move(client));
+        }
+    }
+
     // Waits until a client may be queued or close() was called; the caller looks again.
     Status waitForClient() {
         pollfd waits[2] = {{socket_.get(), POLLIN, 0}, {wakeRead_.get(), POLLIN, 0}};
@@ -219,14 +347,46 @@ private:
         return {};
     }
 
+    // Waits until a client may be queued, a held one has input or close() was called, and
+    // notes which; the caller looks again.
+    Status waitForEvents() {
+        epoll_event events[kEventsAtOnce];
+        const int count = ::epoll_wait(watch_.get(), events, kEventsAtOnce, -1);
+        if (count < 0) {
+            return errno == EINTR ? Status{} : Status(std::unexpected(lastErrnoError()));
+        }
+        const std::lock_guard lock(heldMutex_);
+        for (int i = 0; i < count; ++i) {
+            const auto& event = events[i];
+            if (event.data.u64 == kNewcomerEvent) {
+                newcomerReported_ = true;
+            } else if (event.data.u64 != kWakeEvent) {
+                const auto held = held_.find(static_cast<Waiting*>(event.data.ptr));
+                if (held != held_.end()) {
+                    woken_.push_back(std::move(held->second));
+                    held_.erase(held);
+                }
+            }
+        }
+        return {};
+    }
+
     UniqueFd socket_;
     UniqueFd wakeRead_;
     UniqueFd wakeWrite_;
+    // The epoll set: the listening socket, the wake pipe and the held clients' connections.
+    UniqueFd watch_;
     const uid_t allowed_;
     const std::string path_;
     const dev_t device_;
     const ino_t inode_;
     std::atomic<bool> closed_{false};
+    // Only next()'s caller uses these.
+    bool newcomerReported_ = false;
+    std::deque<std::unique_ptr<Waiting>> woken_;
+    // Held clients by address; hold() may be called from any thread.
+    std::mutex heldMutex_;
+    std::unordered_map<Waiting*, std::unique_ptr<Waiting>> held_;
 };
 
 // Whether a server answers on path: a refused connection means the socket file was left
@@ -344,8 +504,24 @@ Result<std::unique_ptr<PipeListener>> listenPipe(const std::string& name,
         ::unlink(name.c_str());
         return std::unexpected(errnoError(err));
     }
-    return std::make_unique<SocketListener>(std::move(socket), UniqueFd(wake[0]), UniqueFd(wake[1]),
-                                            *allowed, name, st.st_dev, st.st_ino);
+    UniqueFd wakeRead(wake[0]);
+    UniqueFd wakeWrite(wake[1]);
+    UniqueFd watch(::epoll_create1(EPOLL_CLOEXEC));
+    epoll_event newcomers{};
+    newcomers.events = EPOLLIN;
+    newcomers.data.u64 = kNewcomerEvent;
+    epoll_event wakes{};
+    wakes.events = EPOLLIN;
+    wakes.data.u64 = kWakeEvent;
+    if (!watch.valid() || ::epoll_ctl(watch.get(), EPOLL_CTL_ADD, socket.get(), &newcomers) != 0 ||
+        ::epoll_ctl(watch.get(), EPOLL_CTL_ADD, wakeRead.get(), &wakes) != 0) {
+        const int err = errno;
+        ::unlink(name.c_str());
+        return std::unexpected(errnoError(err));
+    }
+    return std::make_unique<SocketListener>(std::move(socket), std::move(wakeRead),
+                                            std::move(wakeWrite), std::move(watch), *allowed, name,
+                                            st.st_dev, st.st_ino);
 }
 
 }  // namespace zemora::platform

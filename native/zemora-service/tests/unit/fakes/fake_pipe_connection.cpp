@@ -11,6 +11,10 @@ FakePipeConnection::~FakePipeConnection() {
 }
 
 Result<std::size_t> FakePipeConnection::read(std::span<char> buffer) {
+    return readUpTo(buffer, input_.size());
+}
+
+Result<std::size_t> FakePipeConnection::readUpTo(std::span<char> buffer, std::size_t end) {
     {
         std::lock_guard lock(record_->mutex);
         if (record_->cancelled) {
@@ -22,7 +26,7 @@ Result<std::size_t> FakePipeConnection::read(std::span<char> buffer) {
     if (beforeRead) {
         beforeRead();
     }
-    const std::size_t n = std::min({buffer.size(), chunk_, input_.size() - at_});
+    const std::size_t n = std::min({buffer.size(), chunk_, end - at_});
     if (n == 0 && readFailure) {
         return fail(*readFailure);
     }
@@ -44,6 +48,44 @@ Status FakePipeConnection::writeAll(std::string_view data) {
     }
     record_->written.append(data);
     return {};
+}
+
+Result<std::optional<std::size_t>> FakePipeConnection::readArrived(std::span<char> buffer) {
+    if (!arrived) {
+        return std::optional<std::size_t>{};
+    }
+    const std::size_t until = std::min(*arrived, input_.size());
+    if (at_ == until && !(until == input_.size() && endArrived)) {
+        std::lock_guard lock(record_->mutex);
+        if (record_->cancelled) {
+            return fail("cancelled");
+        }
+        return std::optional<std::size_t>{};
+    }
+    auto got = readUpTo(buffer, until);
+    if (!got) {
+        return std::unexpected(got.error());
+    }
+    return std::optional<std::size_t>(*got);
+}
+
+Result<std::size_t> FakePipeConnection::writeWhatFits(std::string_view data) {
+    std::size_t fits = 0;
+    {
+        std::lock_guard lock(record_->mutex);
+        if (record_->cancelled) {
+            return fail("cancelled");
+        }
+        fits = std::min(data.size(), roomForWrites);
+    }
+    if (fits == 0) {
+        return std::size_t{0};
+    }
+    if (const auto written = writeAll(data.substr(0, fits)); !written) {
+        return std::unexpected(written.error());
+    }
+    roomForWrites -= fits;
+    return fits;
 }
 
 void FakePipeConnection::cancel() {

@@ -42,13 +42,28 @@ public:
         return read(buffer);
     }
     Status writeAll(std::string_view data) override;
+    // Only with arrived set: the connection then tells what has arrived without waiting.
+    Result<std::optional<std::size_t>> readArrived(std::span<char> buffer) override;
+    // Takes what roomForWrites leaves, and records it as writeAll() does.
+    Result<std::size_t> writeWhatFits(std::string_view data) override;
     void cancel() override;
 
     std::optional<std::string> readFailure;
     std::optional<int> failWritesFrom;
     std::function<void()> beforeRead;
+    // How many bytes of the input have arrived for readArrived(), which reports nothing more
+    // (the read would wait) beyond them, unless all have arrived and endArrived says the
+    // client's close has too. read() takes the rest as if it had waited for it. Unset: the
+    // connection cannot tell, as on a platform without such reads.
+    std::optional<std::size_t> arrived;
+    bool endArrived = false;
+    // How many bytes writeWhatFits() takes in all before the client's buffer is full.
+    std::size_t roomForWrites = static_cast<std::size_t>(-1);
 
 private:
+    // read() of the input before end.
+    Result<std::size_t> readUpTo(std::span<char> buffer, std::size_t end);
+
     std::string input_;
     std::size_t chunk_;
     std::size_t at_ = 0;
