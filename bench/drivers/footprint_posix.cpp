@@ -28,12 +28,11 @@ std::string describe(const MemoryFigures& m) {
            std::to_string(m.threads) + " threads";
 }
 
-// Waits until the process runs `threads` threads (the service serves each connection on a
-// thread of its own, up to the 64 it serves at once).
-MemoryFigures settledAt(int pid, int threads) {
+// Waits until the process holds `descriptors` open descriptors, that is until it has taken up
+// every connection (it serves up to 64 at once).
+MemoryFigures settledAt(int pid, int descriptors) {
     for (int tries = 0; tries < 500; ++tries) {
-        const MemoryFigures figures = memoryOf(pid);
-        if (figures.threads >= threads) {
+        if (openDescriptorsOf(pid) >= descriptors) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             return memoryOf(pid);
         }
@@ -60,6 +59,7 @@ int main(int argc, char** argv) try {
     // Settle after the start-up exchange that proved it serves.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const MemoryFigures idle = memoryOf(service.pid());
+    const int idleDescriptors = openDescriptorsOf(service.pid());
     const MemoryFigures baselineIdle = memoryOf(baseline.pid());
     report.note("idle service: " + describe(idle));
     report.note("idle baseline server: " + describe(baselineIdle));
@@ -72,9 +72,9 @@ int main(int argc, char** argv) try {
     for (int i = 0; i < kConnections; ++i) {
         connections.emplace_back(service.socketPath());
     }
-    // A thread for each connection served (32 of the 64 places) beside the one that leads the
-    // accepting.
-    const MemoryFigures busy = settledAt(service.pid(), 1 + kConnections);
+    // A descriptor for each connection served (32 of the 64 places). Idle connections are
+    // watched by the accepting thread, not served by threads of their own.
+    const MemoryFigures busy = settledAt(service.pid(), idleDescriptors + kConnections);
     report.note("with " + std::to_string(kConnections) + " idle connections: " + describe(busy));
     report.note("each idle connection: " +
                 std::to_string((busy.rssKib - idle.rssKib) / kConnections) + " KiB resident");

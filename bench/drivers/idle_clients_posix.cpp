@@ -87,6 +87,7 @@ int main(int argc, char** argv) try {
     std::vector<double> quiet = statusTimes(service.socketPath(), kExchanges);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const MemoryFigures before = memoryOf(service.pid());
+    const int descriptorsBefore = openDescriptorsOf(service.pid());
 
     const auto connecting = Clock::now();
     std::vector<SocketClient> idle;
@@ -95,15 +96,22 @@ int main(int argc, char** argv) try {
         idle.emplace_back(service.socketPath());
     }
     const double connectMs = microsecondsSince(connecting) / 1000;
-    // The service serves each connection on a thread of its own, beside the one that leads
-    // the accepting, up to kServedAtOnce connections; beyond them a newcomer takes the place
-    // of the longest idle one. Give it time to take up as many as it serves.
+    // The service keeps up to kServedAtOnce connections; beyond them a newcomer takes the
+    // place of the longest idle one, which is closed. Give it time to take up every client: it
+    // then holds a descriptor for each one it keeps and has closed all the others.
     const int served = std::min(clients, kServedAtOnce);
-    MemoryFigures loaded = memoryOf(service.pid());
-    for (int tries = 0; tries < 200 && loaded.threads < 1 + served; ++tries) {
+    const auto takenUp = [&] {
+        if (openDescriptorsOf(service.pid()) < descriptorsBefore + served) {
+            return false;
+        }
+        const auto closed = std::count_if(idle.begin(), idle.end(),
+                                          [](const SocketClient& c) { return c.closedByServer(); });
+        return closed >= clients - served;
+    };
+    for (int tries = 0; tries < 200 && !takenUp(); ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        loaded = memoryOf(service.pid());
     }
+    MemoryFigures loaded = memoryOf(service.pid());
     report.note("connected " + std::to_string(clients) + " idle clients in " +
                 std::to_string(static_cast<int>(connectMs)) + " ms, all taken up after " +
                 std::to_string(static_cast<int>(microsecondsSince(connecting) / 1000)) +

@@ -13,6 +13,10 @@ struct MemoryFigures {
 
 MemoryFigures memoryOf(int pid);
 
+// Descriptors the process has open: its listening socket, its log and pipes, one per client
+// connection it has taken up.
+int openDescriptorsOf(int pid);
+
 // User plus system CPU time the process has used so far, all its threads (ended ones too).
 double cpuSecondsOf(int pid);
 

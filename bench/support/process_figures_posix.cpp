@@ -1,6 +1,9 @@
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <system_error>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -34,6 +37,16 @@ MemoryFigures memoryOf(int pid) {
         }
     }
     return figures;
+}
+
+int openDescriptorsOf(int pid) {
+    std::error_code error;
+    const std::filesystem::directory_iterator entries("/proc/" + std::to_string(pid) + "/fd",
+                                                      error);
+    if (error) {
+        throw std::runtime_error("process " + std::to_string(pid) + " is gone");
+    }
+    return static_cast<int>(std::distance(begin(entries), end(entries)));
 }
 
 double cpuSecondsOf(int pid) {

@@ -21,6 +21,8 @@ public:
     // Reads up to and including the next line feed; throws if the server closes first or,
     // with a timeout, if the line has not come in time.
     std::string readLine(std::chrono::milliseconds timeout = std::chrono::milliseconds::max());
+    // Whether the server has closed this connection (without waiting to see).
+    bool closedByServer() const;
 
 private:
     int fd_ = -1;

@@ -55,6 +55,11 @@ void SocketClient::send(std::string_view bytes) {
     }
 }
 
+bool SocketClient::closedByServer() const {
+    char byte = 0;
+    return ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 std::string SocketClient::readLine(std::chrono::milliseconds timeout) {
     const bool timed = timeout != std::chrono::milliseconds::max();
     const auto deadline = std::chrono::steady_clock::now() + (timed ? timeout : timeout.zero());
