@@ -268,11 +268,13 @@ private slots:
         QSignalSpy scale(disc_, SIGNAL(scaleChanged()));
         QSignalSpy frames(&window_, &QQuickWindow::frameSwapped);
         QTest::qWait(1000);
-        // A step every 100 ms, and a frame for each step, not one on every display refresh.
+        // A step every 100 ms, and a frame for each step, not one on every display refresh
+        // (which would be 60 or more). The change of stage draws a frame or two of its own, and
+        // on a loaded machine the frame of a step may come apart from that of the change.
         const QString counts =
             QStringLiteral("%1 glow changes, %2 frames").arg(glow.size()).arg(frames.size());
         QVERIFY2(glow.size() >= 8 && glow.size() <= 11, qPrintable(counts));
-        QVERIFY2(frames.size() >= 8 && frames.size() <= glow.size() + 2, qPrintable(counts));
+        QVERIFY2(frames.size() >= 8 && frames.size() <= glow.size() + 4, qPrintable(counts));
         QCOMPARE(look.size(), 0);
         QCOMPARE(scale.size(), 0);
     }

@@ -181,14 +181,8 @@ class AccessibleApp:
         """Waits until the screen of this title shows and has the keyboard focus inside it
         (where a screen reader announces it)."""
         def shown(nodes):
-            screens = [index for index, node in enumerate(nodes) if is_screen(node, title)]
-            for index in screens:
-                inside = nodes[index + 1:]
-                end = next((at for at, node in enumerate(inside)
-                            if node.depth <= nodes[index].depth), len(inside))
-                if nodes[index].focused or any(node.focused for node in inside[:end]):
-                    return True
-            return False
+            return any(nodes[index].focused or any(node.focused for node in subtree(nodes, index))
+                       for index, node in enumerate(nodes) if is_screen(node, title))
 
         return self.wait_for(shown, f"the screen {title!r} with the focus in it", timeout)
 
@@ -204,14 +198,19 @@ class AccessibleApp:
 TEXT_ROLES = ("label", "static", "heading", "alert")
 
 
+def subtree(nodes, index):
+    """The nodes below nodes[index] (nodes in the tree's order)."""
+    inside = nodes[index + 1:]
+    end = next((at for at, other in enumerate(inside) if other.depth <= nodes[index].depth),
+               len(inside))
+    return inside[:end]
+
+
 def inside_screen(nodes, title):
     """The nodes inside the first screen of this title (nodes in the tree's order)."""
     for index, node in enumerate(nodes):
         if is_screen(node, title):
-            inside = nodes[index + 1:]
-            end = next((at for at, other in enumerate(inside) if other.depth <= node.depth),
-                       len(inside))
-            return inside[:end]
+            return subtree(nodes, index)
     return []
 
 

@@ -141,15 +141,20 @@ TEST_F(LeaderFollowersTest, TakesTheNextJobWhileOneRuns) {
     startPool();
     std::latch release(1);
     std::atomic<bool> blockedStarted{false};
+    std::atomic<bool> blockedEnded{false};
     queue.push([&] {
         blockedStarted = true;
         release.wait();
+        blockedEnded = true;
     });
     ASSERT_TRUE(test::eventually([&] { return blockedStarted.load(); }));
     std::atomic<bool> secondRan{false};
     queue.push([&] { secondRan = true; });
     EXPECT_TRUE(test::eventually([&] { return secondRan.load(); }));
     release.count_down();
+    // The job uses the latch until it has returned from its wait, after which the test's
+    // frame may go.
+    EXPECT_TRUE(test::eventually([&] { return blockedEnded.load(); }));
 }
 
 TEST_F(LeaderFollowersTest, AFollowerEndsAfterItsIdleTime) {
