@@ -15,6 +15,11 @@
 namespace zemora {
 namespace {
 
+// What the listener gives back: only sessions are ever held.
+std::unique_ptr<ClientSession> asSession(std::unique_ptr<platform::PipeListener::Waiting> held) {
+    return std::unique_ptr<ClientSession>(static_cast<ClientSession*>(held.release()));
+}
+
 // The leader's accept: the next client, newly connected or held by the listener between its
 // lines, as a job that serves it, or no job when there is nothing to wait for: a failed
 // accept, a client refused for want of a place (closed unanswered), a client answered on the
@@ -41,9 +46,7 @@ public:
             return {};
         }
         if (arrival->returning) {
-            // Only sessions are ever held.
-            return proceed(std::unique_ptr<ClientSession>(
-                static_cast<ClientSession*>(arrival->returning.release())));
+            return proceed(asSession(std::move(arrival->returning)));
         }
         auto admission = registry_.admit(std::move(arrival->newcomer));
         if (!admission.place) {
@@ -66,14 +69,12 @@ private:
         switch (session->answerArrived(*tunnel_, logf_)) {
             case ClientSession::Progress::Over:
                 return {};
-            case ClientSession::Progress::WaitsForInput: {
-                auto notHeld = listener_.hold(std::move(session));
-                if (!notHeld) {
+            case ClientSession::Progress::WaitsForInput:
+                session = asSession(listener_.hold(std::move(session)));
+                if (!session) {
                     return {};
                 }
-                session.reset(static_cast<ClientSession*>(notHeld.release()));
                 break;
-            }
             case ClientSession::Progress::NeedsAThread:
                 break;
         }

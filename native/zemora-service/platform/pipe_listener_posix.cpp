@@ -322,7 +322,6 @@ private:
                     // spin and flood the log until a descriptor is free.
                     pollfd wake{wakeRead_.get(), POLLIN, 0};
                     ::poll(&wake, 1, kOutOfResourcesPauseMs);
-                    newcomerReported_ = true;
                 }
                 return std::unexpected(errnoError(err));
             }
