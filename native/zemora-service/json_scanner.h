@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zemora {
 
@@ -40,6 +41,38 @@ inline std::uint64_t notPlainBytes(std::uint64_t word) {
            kHighBits;
 }
 
+// The open containers of a scan, one bit each (set: an object), so that a line of nothing but
+// brackets costs an eighth of its own size, and no more.
+class NestingStack {
+public:
+    bool empty() const { return size_ == 0; }
+    void clear() {
+        words_.clear();
+        size_ = 0;
+    }
+    void push(bool object) {
+        if (size_ % 64 == 0) {
+            words_.push_back(0);
+        }
+        if (object) {
+            words_.back() |= std::uint64_t{1} << (size_ % 64);
+        }
+        ++size_;
+    }
+    bool topIsObject() const { return (words_.back() >> ((size_ - 1) % 64) & 1U) != 0; }
+    void pop() {
+        --size_;
+        words_.back() &= ~(std::uint64_t{1} << (size_ % 64));
+        if (size_ % 64 == 0) {
+            words_.pop_back();
+        }
+    }
+
+private:
+    std::vector<std::uint64_t> words_;
+    std::size_t size_ = 0;
+};
+
 }  // namespace json_bytes
 
 // How a scan of a JSON text ended.
@@ -55,7 +88,7 @@ enum class JsonScan {
 // JSON library's strict parser accepts, also where that library goes beyond the RFC: a UTF-8
 // byte order mark at the very start is skipped, a NUL byte where a token would begin ends the
 // text (what follows it is not read), and a number that is too large for a double is refused.
-// Nesting is kept on a heap stack of one byte per level, so no depth can exhaust the call stack.
+// Nesting is kept on a heap stack of one bit per level, so no depth can exhaust the call stack.
 //
 // The handler is fed these events and returns false from any of them to stop the scan:
 //   null(), boolean(bool), number(std::string_view text), string(std::string_view value),
@@ -103,8 +136,7 @@ private:
     const char* tokenEnd_ = nullptr;
     std::string_view value_;
     std::string unescaped_;
-    // One byte per open container: '{' or '['.
-    std::string open_;
+    json_bytes::NestingStack open_;
 };
 
 inline const char* JsonScanner::skipPlain(const char* p) const {
@@ -188,7 +220,7 @@ JsonScan JsonScanner::scan(Handler& handler) {
                 }
                 skipWhitespace();
                 if (current() != '}') {
-                    open_.push_back('{');
+                    open_.push(true);
                     keyNext = true;
                     continue;
                 }
@@ -205,7 +237,7 @@ JsonScan JsonScanner::scan(Handler& handler) {
                 }
                 skipWhitespace();
                 if (current() != ']') {
-                    open_.push_back('[');
+                    open_.push(false);
                     continue;
                 }
                 tokenBegin_ = at_;
@@ -262,7 +294,7 @@ JsonScan JsonScanner::scan(Handler& handler) {
             if (open_.empty()) {
                 return current() == '\0' ? JsonScan::Complete : JsonScan::Malformed;
             }
-            const bool inObject = open_.back() == '{';
+            const bool inObject = open_.topIsObject();
             const char next = current();
             if (next == ',') {
                 ++at_;
@@ -274,7 +306,7 @@ JsonScan JsonScanner::scan(Handler& handler) {
             }
             tokenBegin_ = at_;
             tokenEnd_ = ++at_;
-            open_.pop_back();
+            open_.pop();
             if (!(inObject ? handler.endObject() : handler.endArray())) {
                 return JsonScan::Stopped;
             }

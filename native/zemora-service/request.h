@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "config_checker.h"
+#include "checks/config_checker.h"
 #include "error.h"
 
 namespace zemora {

@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "config_validation.h"
+#include "checks/config_check.h"
 #include "path_text.h"
 
 namespace zemora {

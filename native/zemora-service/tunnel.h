@@ -53,7 +53,7 @@ public:
     Tunnel(const Tunnel&) = delete;
     Tunnel& operator=(const Tunnel&) = delete;
 
-    // Refuses an unsafe configuration (validateTunnelConfig), then writes it unchanged to
+    // Refuses an unsafe configuration (checkTunnelConfig), then writes it unchanged to
     // config.json in the state directory and (re)starts the program with it. A failure before the
     // program is touched (locating it, the state directory, writing the file) leaves a running
     // tunnel running; a failure to start the new program leaves none.

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "config_validation.h"
+#include "checks/config_check.h"
 #include "request.h"
 
 namespace zemora {
@@ -448,16 +448,16 @@ TEST(JsonScanner, MutatedRequestsGetTheLibrarysVerdict) {
 
 TEST(JsonScanner, ConfigurationsThatAreNotJsonAreRefusedAsSuch) {
     for (const std::string config :
-         {"", "{", R"({"a":1,})", "[1e400]", "{\"a\":\"\x01\"}", "\xef\xbb", "{} x"}) {
-        const auto checked = validateTunnelConfig(config);
+         {"", "{", R"({"log":{},})", R"({"log":{"level":1e400}})",
+          "{\"log\":{\"level\":\"\x01\"}}", "\xef\xbb", "{} x"}) {
+        const auto checked = checkTunnelConfig(config);
         ASSERT_FALSE(checked) << config;
         EXPECT_EQ(checked.error().text, "unsafe config: not JSON") << config;
     }
     // A refusal found before the text goes wrong is the one given.
-    const auto refused = validateTunnelConfig(R"({"log":{"output":"/etc/x"}} x)");
+    const auto refused = checkTunnelConfig(R"({"log":{"output":"/etc/x"}} x)");
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().text,
-              "unsafe config: log.output: names a path outside the state directory");
+    EXPECT_EQ(refused.error().text, "unsafe config: log.output: not allowed");
 }
 
 }  // namespace

@@ -104,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HandleTest, StartRunsTheTunnelAndStatusReportsIt) {
     const auto replies =
-        serve("{\"op\":\"start\",\"config\":{ \"a\" : 1 }}\n{\"op\":\"status\"}\n");
+        serve("{\"op\":\"start\",\"config\":{ \"log\" : {} }}\n{\"op\":\"status\"}\n");
     ASSERT_EQ(system.spawner.programs().size(), 1u);
     const auto pid = std::to_string(system.spawner.programs()[0]->pid);
     EXPECT_EQ(replies, kIdle + "{\"ok\":true,\"running\":true,\"pid\":" + pid + "}\n");
-    EXPECT_EQ(system.configOnDisk(), "{ \"a\" : 1 }");
+    EXPECT_EQ(system.configOnDisk(), "{ \"log\" : {} }");
     EXPECT_EQ(log.lines(), Lines{"tunnel started"});
 }
 

@@ -100,14 +100,23 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"ByteOrderMark", "\xef\xbb\xbf{\"op\":\"stop\"}", std::nullopt}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST(DecodeRequest, DeepNestingInTheConfigIsCarriedWhole) {
-    const std::string config = std::string(100000, '[') + std::string(100000, ']');
+TEST(DecodeRequest, DeepNestingInTheConfigIsCarriedWholeAndRefused) {
+    std::string config;
+    for (int level = 0; level < 50000; ++level) {
+        config += R"({"rules":[)";
+    }
+    for (int level = 0; level < 50000; ++level) {
+        config += "]}";
+    }
+    config = R"({"route":)" + config + "}";
     const std::string line = R"({"op":"start","config":)" + config + "}";
     const auto decoded = decodeRequest(line);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->config, config);
     ASSERT_TRUE(decoded->checkedConfig);
-    EXPECT_TRUE(*decoded->checkedConfig);
+    ASSERT_FALSE(*decoded->checkedConfig);
+    EXPECT_TRUE(decoded->checkedConfig->error().text.ends_with(".rules[0].rules: not allowed"))
+        << decoded->checkedConfig->error().text;
 }
 
 // The configuration checks run in the decoding's pass: the verdict is on the value that is
@@ -139,18 +148,18 @@ TEST_P(DecodeRequestVerdictTest, ChecksTheCarriedConfig) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, DecodeRequestVerdictTest,
     ::testing::Values(
-        VerdictCase{"Safe", R"({"op":"start","config":{"log":{"output":"box.log"}}})",
+        VerdictCase{"Safe", R"({"op":"start","config":{"log":{"level":"warn"}}})",
                     std::nullopt},
         VerdictCase{"Unsafe", R"({"op":"start","config":{"log":{"output":"/etc/passwd"}}})",
-                    "unsafe config: log.output: names a path outside the state directory"},
+                    "unsafe config: log.output: not allowed"},
         VerdictCase{"UnsafeBeforeTheOp",
                     R"({"config":{"outbounds":[{"type":"tor"}]},"op":"start"})",
-                    "unsafe config: outbounds[0].type: runs another program"},
+                    "unsafe config: outbounds[0].type: not allowed"},
         VerdictCase{"UnsafeFirstConfigIsNotTheCarriedOne",
                     R"({"op":"start","config":{"log":{"output":"/x"}},"config":{}})", std::nullopt},
         VerdictCase{"UnsafeLastConfigIsTheCarriedOne",
                     R"({"op":"start","config":{},"config":{"log":{"output":"/x"}}})",
-                    "unsafe config: log.output: names a path outside the state directory"},
+                    "unsafe config: log.output: not allowed"},
         VerdictCase{"NullBetweenConfigs",
                     R"({"op":"start","config":{"log":{"output":"/x"}},"config":null,)"
                     R"("config":{"route":{"rules":[]}}})",
@@ -160,11 +169,15 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"output":"/x"}}},"config":{}})",
                     std::nullopt},
         VerdictCase{"EscapedConfigKey",
-                    R"({"op":"start","config":{"experimental":{"clash_api":)"
+                    R"({"op":"start","config":{"\u0065xperimental":{"clash_api":)"
                     R"({"external_controller":"127.0.0.1:9090"}}}})",
-                    "unsafe config: experimental.clash_api.secret: control API without a "
-                    "secret"},
-        VerdictCase{"ScalarConfig", R"({"op":"start","config":"x"})", std::nullopt}),
+                    "unsafe config: experimental: not allowed"},
+        VerdictCase{"ScalarConfig", R"({"op":"start","config":"x"})",
+                    "unsafe config: not allowed"},
+        VerdictCase{"NestedListConfig",
+                    R"({"op":"start","config":)" + std::string(40, '[') + std::string(40, ']') +
+                        "}",
+                    "unsafe config: not allowed"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DecodeRequest, ARefusedConfigDoesNotHideAMalformedLine) {

@@ -44,7 +44,7 @@ TEST_F(TunnelTest, StopWhenIdleDoesNothing) {
 }
 
 TEST_F(TunnelTest, StartWritesTheConfigAndRunsTheProgramWithIt) {
-    const std::string config = "{ \"b\":1,\n \"a\" : [] }";
+    const std::string config = "{ \"route\":{},\n \"outbounds\" : [] }";
     ASSERT_TRUE(tunnel.start(config));
 
     EXPECT_EQ(system.configOnDisk(), config);
@@ -69,12 +69,12 @@ TEST_F(TunnelTest, BothOutputStreamsReachTheRing) {
 }
 
 TEST_F(TunnelTest, SecondStartKillsTheFirstAndReportsTheNewProgram) {
-    ASSERT_TRUE(tunnel.start(R"({"run":1})"));
-    ASSERT_TRUE(tunnel.start(R"({"run":2})"));
+    ASSERT_TRUE(tunnel.start(R"({"fake":{"lines":1}})"));
+    ASSERT_TRUE(tunnel.start(R"({"fake":{"lines":2}})"));
 
     EXPECT_TRUE(program(0)->killed());
     EXPECT_FALSE(program(1)->killed());
-    EXPECT_EQ(system.configOnDisk(), R"({"run":2})");
+    EXPECT_EQ(system.configOnDisk(), R"({"fake":{"lines":2}})");
     const auto state = tunnel.running();
     EXPECT_TRUE(state.running);
     EXPECT_EQ(state.pid, program(1)->pid);
@@ -132,10 +132,10 @@ class TunnelEarlyFailureTest : public TunnelTest,
                                public ::testing::WithParamInterface<EarlyFailureCase> {};
 
 TEST_P(TunnelEarlyFailureTest, LeavesTheRunningTunnelRunning) {
-    ASSERT_TRUE(tunnel.start(R"({"old":true})"));
+    ASSERT_TRUE(tunnel.start(R"({"fake":{"line":"old"}})"));
     GetParam().arrange(system);
 
-    const auto started = tunnel.start(R"({"new":true})");
+    const auto started = tunnel.start(R"({"fake":{"line":"new"}})");
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error().text, GetParam().error);
     EXPECT_FALSE(program(0)->killed());
@@ -143,7 +143,7 @@ TEST_P(TunnelEarlyFailureTest, LeavesTheRunningTunnelRunning) {
     EXPECT_TRUE(state.running);
     EXPECT_EQ(state.pid, program(0)->pid);
     EXPECT_EQ(system.spawner.calls().size(), 1u);
-    EXPECT_EQ(system.configOnDisk(), R"({"old":true})");
+    EXPECT_EQ(system.configOnDisk(), R"({"fake":{"line":"old"}})");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,15 +176,15 @@ class TunnelSpawnFailureTest : public TunnelTest,
                                public ::testing::WithParamInterface<SpawnFailureCase> {};
 
 TEST_P(TunnelSpawnFailureTest, LeavesNoTunnel) {
-    ASSERT_TRUE(tunnel.start(R"({"old":true})"));
+    ASSERT_TRUE(tunnel.start(R"({"fake":{"line":"old"}})"));
     system.spawner.failNext(GetParam().step, "system says no");
 
-    const auto started = tunnel.start(R"({"new":true})");
+    const auto started = tunnel.start(R"({"fake":{"line":"new"}})");
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error().text, GetParam().error);
     EXPECT_TRUE(program(0)->killed());
     EXPECT_FALSE(tunnel.running().running);
-    EXPECT_EQ(system.configOnDisk(), R"({"new":true})");
+    EXPECT_EQ(system.configOnDisk(), R"({"fake":{"line":"new"}})");
 
     ASSERT_TRUE(tunnel.start("{}")) << "a later start works again";
     EXPECT_TRUE(tunnel.running().running);

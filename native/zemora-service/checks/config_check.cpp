@@ -1,4 +1,4 @@
-#include "config_validation.h"
+#include "checks/config_check.h"
 
 #include "json_scanner.h"
 
@@ -10,13 +10,6 @@ Result<CheckedConfig> checkTunnelConfig(std::string_view config) {
         checker.notJson();
     }
     return checker.verdict(config);
-}
-
-Status validateTunnelConfig(std::string_view config) {
-    if (const auto checked = checkTunnelConfig(config); !checked) {
-        return std::unexpected(checked.error());
-    }
-    return {};
 }
 
 }  // namespace zemora
