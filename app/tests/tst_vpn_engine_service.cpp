@@ -169,11 +169,11 @@ private slots:
     }
 
     // What the service writes for the tunnel program is what the backend sent: key order,
-    // repeated keys and number spellings included.
+    // spacing and number spellings included.
     void configurationReachesTheServiceByteForByte() {
         const QByteArray config =
-            R"({"outbounds":[{"type":"direct","tag":"b"}],"log":{"level":"warn"},)"
-            R"("log":{"level":"info"},"route":{"final":"b","x":1.50}})";
+            R"({"outbounds":[{"type":"direct","tag":"b"}], "log":{"level":"warn"},)"
+            R"("route":{"final":"b","rules":[{"port":[4.43e2]}]}})";
         startTunnel(config);
         QFile written(dir_.filePath(QStringLiteral("state/zemora/config.json")));
         QVERIFY2(written.open(QIODevice::ReadOnly), qPrintable(written.errorString()));

@@ -53,18 +53,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ConfigCase{"EmptyObject", "{}"},
         ConfigCase{"WhitespaceAndKeyOrder",
-                   "{ \"outbounds\" :[ {\"type\":\"direct\"} ],\t\"inbounds\": [], \"a\":1 }"},
+                   "{ \"outbounds\" :[ {\"type\":\"direct\"} ],\t\"inbounds\": [], \"dns\":{} }"},
         ConfigCase{"EscapesAndNumbersUntouched",
-                   R"({"z":"\u00e9\n\"","n":1.50e+2,"big":12345678901234567890,"u":"é"})"}),
+                   R"({"fake":{"line":"\u00e9\n\""},"dns":{"cache_capacity":12345678901234567890},)"
+                   R"("route":{"rules":[{"port":1.50e+2}]},"outbounds":[{"type":"direct","tag":"é"}]})"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DebugHostTest, ASecondStartReplacesTheTunnel) {
     startHost();
-    const auto first = startTunnel(R"({"run":1})");
-    const auto second = startTunnel(R"({"run":2})");
+    const auto first = startTunnel(R"({"fake":{"line":"run 1"}})");
+    const auto second = startTunnel(R"({"fake":{"line":"run 2"}})");
     EXPECT_NE(second, first);
     EXPECT_TRUE(waitProcessGone(first, kEventTimeout)) << "the first tunnel still runs";
-    EXPECT_EQ(readFileBytes(stateDir() / "config.json"), R"({"run":2})");
+    EXPECT_EQ(readFileBytes(stateDir() / "config.json"), R"({"fake":{"line":"run 2"}})");
 }
 
 TEST_F(DebugHostTest, StopEndsTheTunnelAndKeepsTheConfig) {
@@ -97,7 +98,7 @@ TEST_F(DebugHostTest, AMissingTunnelProgramFailsTheStartAndLeavesTheRunningOneAl
     // A running program can be renamed on every platform, though not always deleted.
     std::filesystem::rename(binDir() / tunnelProgramName(), binDir() / "moved-away");
 
-    const auto reply = askJson(R"({"op":"start","config":{"new":true}})");
+    const auto reply = askJson(R"({"op":"start","config":{"fake":{"line":"new"}}})");
     EXPECT_EQ(reply["ok"], false);
     const std::string error = reply.value("error", "");
     const std::string prefix = tunnelProgramName() + " not found beside the service: ";
