@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/log_file.h"
 #include "platform/security.h"
+#include "path_text.h"
 #include "platform/service_manager.h"
 
 namespace zemora {
@@ -13,7 +14,17 @@ namespace zemora {
 ServiceToolsDeps platformServiceToolsDeps() {
     return {
         .connect = &platform::connectServiceManager,
-        .executablePath = &platform::executablePath,
+        // Registering a program that others can change would hand them the service's account.
+        .executablePath = []() -> Result<std::filesystem::path> {
+            auto program = platform::executablePath();
+            if (program) {
+                if (const auto verified = platform::verifyRootOnly(*program); !verified) {
+                    return fail("refusing to install from " + pathText(program->parent_path()),
+                                verified.error());
+                }
+            }
+            return program;
+        },
         .currentUserSID = &platform::currentUserSID,
         .clock = steadyWaitClock(),
     };

@@ -29,6 +29,9 @@ Result<std::filesystem::path> StateDir::make() {
     if (const auto created = steps_.createDirectories(*dir); !created) {
         return fail("creating " + pathText(*dir), created.error());
     }
+    if (const auto parents = steps_.verifyParents(dir->parent_path()); !parents) {
+        return fail("refusing the state directory " + pathText(*dir), parents.error());
+    }
     if (const auto locked = steps_.lockDown(*dir); !locked) {
         return std::unexpected(locked.error());
     }

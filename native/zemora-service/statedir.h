@@ -15,6 +15,9 @@ struct StateDirSteps {
     std::function<Result<std::filesystem::path>()> locate;
     // Creates it and any missing parents, private to the service.
     std::function<Status(const std::filesystem::path&)> createDirectories;
+    // Refuses parents that others than the administrators could change (swapping the
+    // directory, or planting entries in it before it is locked down).
+    std::function<Status(const std::filesystem::path&)> verifyParents;
     // Applies the directory's access rules.
     std::function<Status(const std::filesystem::path&)> lockDown;
     // Takes over what others placed inside before the rules applied; done after lockDown,

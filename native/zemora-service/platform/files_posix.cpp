@@ -73,15 +73,22 @@ Status createPrivateDirectories(const std::filesystem::path& dir) {
 }
 
 Status writePrivateFile(const std::filesystem::path& path, std::string_view bytes) {
-    // O_NOFOLLOW: a link planted in the state directory must not redirect the write of the
-    // configuration (for example onto a system file).
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd.valid()) {
+    // Worked through a descriptor of the folder, and written as a new file that then takes
+    // the old one's name: whatever stood there (a link, a FIFO, a file someone holds open
+    // from before the folder was locked down) is replaced, never written through.
+    UniqueFd dir(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.valid()) {
         return std::unexpected(lastErrnoError());
     }
-    // A file left from an earlier run keeps its old mode through O_CREAT; the
-    // configuration holds the user's credentials, so it is always narrowed to the owner.
-    if (::fchmod(fd.get(), 0600) != 0) {
+    const std::string name = path.filename().string();
+    const std::string fresh = "." + name + ".new";
+    // A leftover of a write that was cut short; O_EXCL below must not meet it.
+    if (::unlinkat(dir.get(), fresh.c_str(), 0) != 0 && errno != ENOENT) {
+        return std::unexpected(lastErrnoError());
+    }
+    UniqueFd fd(::openat(dir.get(), fresh.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.valid()) {
         return std::unexpected(lastErrnoError());
     }
     while (!bytes.empty()) {
@@ -90,12 +97,17 @@ Status writePrivateFile(const std::filesystem::path& path, std::string_view byte
             if (errno == EINTR) {
                 continue;
             }
-            return std::unexpected(lastErrnoError());
+            const auto error = lastErrnoError();
+            ::unlinkat(dir.get(), fresh.c_str(), 0);
+            return std::unexpected(error);
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    if (::close(fd.release()) != 0) {
-        return std::unexpected(lastErrnoError());
+    if (::close(fd.release()) != 0 ||
+        ::renameat(dir.get(), fresh.c_str(), dir.get(), name.c_str()) != 0) {
+        const auto error = lastErrnoError();
+        ::unlinkat(dir.get(), fresh.c_str(), 0);
+        return std::unexpected(error);
     }
     return {};
 }

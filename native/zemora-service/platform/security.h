@@ -20,9 +20,19 @@ Result<bool> isElevated();
 // is a symbolic link or other reparse point is refused.
 Status lockDown(const std::filesystem::path& dir);
 
+// Refuses path unless only the system's administrators can change what it names: path and
+// every folder above it must belong to root (Windows: SYSTEM, the Administrators or
+// TrustedInstaller) and be writable by nobody else. A folder everyone may write to passes
+// only with the sticky bit (as /tmp), where nobody may rename or remove what is not theirs;
+// symbolic links on the way are followed, and both the links' folders and the target's are
+// checked. Errors: "<path> belongs to uid <n>, not root", "<path> can be changed by others
+// than root" or the system's text.
+Status verifyRootOnly(const std::filesystem::path& path);
+
 // Takes over what an ordinary user may have placed inside the state directory before it was
 // locked down, at any depth: symbolic links and other reparse points, and files with more
-// than one name (a hard link to a file elsewhere), are removed; every other entry gets the
+// than one name (a hard link to a file elsewhere), and FIFOs, sockets and device nodes, are
+// removed; every other entry gets the
 // service's owner and the directory's inherited rights (0700 for folders and 0600 for the
 // rest on Linux). Links are never followed. Errors: "taking over <path>: <system's text>".
 Status takeOverEntries(const std::filesystem::path& dir);

@@ -120,7 +120,10 @@ Status takeOverBelow(int dirFd, const std::string& path) {
         }
         // A link could lead anywhere, and a second name of a file makes the file itself
         // someone else's (changing its owner would change that of the original).
-        if (S_ISLNK(st.st_mode) || (!S_ISDIR(st.st_mode) && st.st_nlink > 1)) {
+        // A FIFO, a socket or a device would hand whatever the service writes there to
+        // whoever holds the other end, or block the service that opens it.
+        if (S_ISLNK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
+            S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || st.st_nlink > 1) {
             if (::unlinkat(dirFd, name.c_str(), 0) != 0) {
                 return fail("taking over " + entryPath, lastErrnoError());
             }
@@ -135,6 +138,59 @@ Status takeOverBelow(int dirFd, const std::string& path) {
 }
 
 }  // namespace
+
+namespace {
+
+// One step of verifyRootOnly: the entry itself, not what a link in its place leads to.
+Status verifyEntry(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return fail(path.string(), lastErrnoError());
+    }
+    if (st.st_uid != 0) {
+        return fail(path.string() + " belongs to uid " + std::to_string(st.st_uid) + ", not root");
+    }
+    if (S_ISLNK(st.st_mode)) {
+        return {};  // a link's own mode means nothing; its folder and its target count
+    }
+    const bool othersWrite = (st.st_mode & S_IWOTH) != 0;
+    const bool groupWrite = (st.st_mode & S_IWGRP) != 0 && st.st_gid != 0;
+    const bool stickyFolder = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0;
+    if (groupWrite || (othersWrite && !stickyFolder)) {
+        return fail(path.string() + " can be changed by others than root");
+    }
+    return {};
+}
+
+// path and every folder above it, as written (lexically, without following links).
+Status verifyChain(const std::filesystem::path& path) {
+    std::filesystem::path partial;
+    for (const auto& part : path) {
+        partial /= part;
+        if (auto checked = verifyEntry(partial); !checked) {
+            return checked;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Status verifyRootOnly(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(path, ec).lexically_normal();
+    if (ec) {
+        return fail(path.string(), Error{ec.message()});
+    }
+    if (auto lexical = verifyChain(absolute); !lexical) {
+        return lexical;
+    }
+    const auto target = std::filesystem::canonical(absolute, ec);
+    if (ec) {
+        return fail(path.string(), Error{ec.message()});
+    }
+    return target == absolute ? Status{} : verifyChain(target);
+}
 
 Status takeOverEntries(const std::filesystem::path& dir) {
     UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,14 +55,34 @@ TEST_F(PrivateFileTest, ReplacesALongerEarlierFileAndNarrowsItsMode) {
     EXPECT_EQ(modeOf(file), 0600u);
 }
 
-TEST_F(PrivateFileTest, RefusesToWriteThroughASymbolicLink) {
+// What stands at the file's name is replaced by a new file, never written through or into.
+TEST_F(PrivateFileTest, ReplacesASymbolicLinkWithoutWritingThroughIt) {
     const auto victim = dir.path() / "victim";
     { std::ofstream(victim) << "untouched"; }
     std::filesystem::create_symlink(victim, file);
-    const auto written = writePrivateFile(file, "{}");
-    ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().text, "Too many levels of symbolic links");
+    ASSERT_TRUE(writePrivateFile(file, "{}"));
     EXPECT_EQ(zemora::test::readFileBytes(victim), "untouched");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+    EXPECT_EQ(zemora::test::readFileBytes(file), "{}");
+}
+
+TEST_F(PrivateFileTest, ReplacesAFifoWithoutBlockingOnIt) {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0);
+    ASSERT_TRUE(writePrivateFile(file, "{}"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+    EXPECT_EQ(zemora::test::readFileBytes(file), "{}");
+}
+
+TEST_F(PrivateFileTest, ADescriptorHeldOpenOnTheOldFileCannotChangeTheNewOne) {
+    { std::ofstream(file) << "old"; }
+    const int held = ::open(file.c_str(), O_WRONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(writePrivateFile(file, "{\"new\":1}"));
+    ASSERT_EQ(::write(held, "{\"evil\":1}", 10), 10);
+    ::close(held);
+    EXPECT_EQ(zemora::test::readFileBytes(file), "{\"new\":1}");
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path(), file)
+        << "nothing but the file is left in the folder";
 }
 
 TEST_F(PrivateFileTest, FailsWithTheSystemTextWhenTheDirectoryIsMissing) {

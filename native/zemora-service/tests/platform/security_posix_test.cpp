@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -82,6 +85,20 @@ TEST_F(LockDownTest, TakeOverRemovesLinksAndTakesTheRestAtAnyDepth) {
     std::filesystem::create_symlink(outsideFile, dir / "config.json");
     std::filesystem::create_directory_symlink(outsideDir, dir / "sub" / "link");
     std::filesystem::create_hard_link(outsideFile, dir / "hard");
+    ASSERT_EQ(::mkfifo((dir / "sub" / "fifo").c_str(), 0666), 0);
+    ASSERT_EQ(::mknod((dir / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    {
+        // A socket file, bound and left behind.
+        const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(sock, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string socketPath = (dir / "sock").string();
+        ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+        socketPath.copy(address.sun_path, socketPath.size());
+        ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(sock);
+    }
     for (const auto& path :
          {dir, dir / "sub", dir / "service.log", dir / "sub" / "file", outsideFile, outsideDir}) {
         ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0) << path;
@@ -94,7 +111,8 @@ TEST_F(LockDownTest, TakeOverRemovesLinksAndTakesTheRestAtAnyDepth) {
     const auto taken = takeOverEntries(dir);
     ASSERT_TRUE(taken) << taken.error().text;
 
-    for (const auto& gone : {dir / "config.json", dir / "sub" / "link", dir / "hard"}) {
+    for (const auto& gone : {dir / "config.json", dir / "sub" / "link", dir / "hard",
+                             dir / "sub" / "fifo", dir / "null", dir / "sock"}) {
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(gone))) << gone;
     }
     const auto expectOwned = [](const std::filesystem::path& path, mode_t mode) {
@@ -121,6 +139,90 @@ TEST_F(LockDownTest, ReportsAMissingDirectoryWithTheSystemText) {
     ASSERT_FALSE(locked);
     EXPECT_EQ(locked.error().text, "securing " + dir.string() + ": No such file or directory");
 }
+
+// verifyRootOnly over a small tree of the test's own: bin/sing-box and a few links, each row
+// changing one owner or mode.
+struct RootOnlyCase {
+    const char* name;
+    // Changes the tree under root (root/bin/sing-box exist, root-owned 0755, when it runs).
+    void (*arrange)(const std::filesystem::path& root);
+    // The path checked, under root.
+    std::string checked;
+    // The error after root's path; nullopt when the path passes.
+    std::optional<std::string> error;
+};
+
+constexpr uid_t kUser = 4242;
+
+void own(const std::filesystem::path& path, uid_t uid, gid_t gid = 0) {
+    ASSERT_EQ(::lchown(path.c_str(), uid, gid), 0) << path;
+}
+void mode(const std::filesystem::path& path, mode_t bits) {
+    ASSERT_EQ(::chmod(path.c_str(), bits), 0) << path;
+}
+
+class RootOnlyTest : public LockDownTest, public ::testing::WithParamInterface<RootOnlyCase> {};
+
+TEST_P(RootOnlyTest, PassesOnlyWhatNoOneButRootCanChange) {
+    const auto root = scratch.path();
+    ASSERT_EQ(::mkdir((root / "bin").c_str(), 0755), 0);
+    { std::ofstream(root / "bin" / "sing-box") << "program"; }
+    mode(root / "bin" / "sing-box", 0755);
+    GetParam().arrange(root);
+
+    const auto verified = verifyRootOnly(root / GetParam().checked);
+    if (!GetParam().error) {
+        EXPECT_TRUE(verified) << verified.error().text;
+        return;
+    }
+    ASSERT_FALSE(verified);
+    EXPECT_EQ(verified.error().text, root.string() + "/" + *GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, RootOnlyTest,
+    ::testing::Values(
+        RootOnlyCase{"RootsAlone", [](const std::filesystem::path&) {}, "bin/sing-box",
+                     std::nullopt},
+        RootOnlyCase{"ProgramOfAUser",
+                     [](const std::filesystem::path& r) { own(r / "bin" / "sing-box", kUser); },
+                     "bin/sing-box", "bin/sing-box belongs to uid 4242, not root"},
+        RootOnlyCase{"ProgramOthersMayWrite",
+                     [](const std::filesystem::path& r) { mode(r / "bin" / "sing-box", 0757); },
+                     "bin/sing-box", "bin/sing-box can be changed by others than root"},
+        RootOnlyCase{"ProgramItsGroupMayWrite",
+                     [](const std::filesystem::path& r) {
+                         own(r / "bin" / "sing-box", 0, kUser);
+                         mode(r / "bin" / "sing-box", 0775);
+                     },
+                     "bin/sing-box", "bin/sing-box can be changed by others than root"},
+        RootOnlyCase{"RootsGroupMayWrite",
+                     [](const std::filesystem::path& r) { mode(r / "bin" / "sing-box", 0775); },
+                     "bin/sing-box", std::nullopt},
+        RootOnlyCase{"FolderOfAUser", [](const std::filesystem::path& r) { own(r / "bin", kUser); },
+                     "bin/sing-box", "bin belongs to uid 4242, not root"},
+        RootOnlyCase{"FolderOthersMayWrite",
+                     [](const std::filesystem::path& r) { mode(r / "bin", 0777); },
+                     "bin/sing-box", "bin can be changed by others than root"},
+        RootOnlyCase{"StickyFolderOthersMayWrite",
+                     [](const std::filesystem::path& r) { mode(r / "bin", 01777); },
+                     "bin/sing-box", std::nullopt},
+        RootOnlyCase{"LinkInAFolderOfAUser",
+                     [](const std::filesystem::path& r) {
+                         ASSERT_EQ(::mkdir((r / "user").c_str(), 0755), 0);
+                         std::filesystem::create_symlink(r / "bin" / "sing-box",
+                                                         r / "user" / "sing-box");
+                         own(r / "user", kUser);
+                     },
+                     "user/sing-box", "user belongs to uid 4242, not root"},
+        RootOnlyCase{"LinkToAProgramOfAUser",
+                     [](const std::filesystem::path& r) {
+                         { std::ofstream(r / "theirs") << "program"; }
+                         own(r / "theirs", kUser);
+                         std::filesystem::create_symlink(r / "theirs", r / "bin" / "link");
+                     },
+                     "bin/link", "theirs belongs to uid 4242, not root"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct SudoCase {
     const char* name;

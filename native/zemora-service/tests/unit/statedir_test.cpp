@@ -20,12 +20,14 @@ const std::filesystem::path kDir = std::filesystem::path("root") / "zemora";
 struct Steps {
     std::atomic<int> located{0};
     std::atomic<int> created{0};
+    std::atomic<int> verified{0};
     std::atomic<int> locked{0};
     std::atomic<int> tookOver{0};
     // Whether the directory was locked down when its entries were taken over.
     std::atomic<bool> lockedBeforeTakeOver{false};
     std::optional<Error> locateFailure;
     std::optional<Error> createFailure;
+    std::optional<Error> parentsFailure;
     std::optional<Error> lockFailure;
     std::optional<Error> takeOverFailure;
 
@@ -45,8 +47,21 @@ struct Steps {
                 }
                 return {};
             },
+            .verifyParents = [this](const std::filesystem::path& parent) -> Status {
+                ++verified;
+                if (parent != kDir.parent_path()) {
+                    return fail("verified " + pathText(parent) + " instead of the parent");
+                }
+                if (parentsFailure) {
+                    return std::unexpected(*parentsFailure);
+                }
+                return {};
+            },
             .lockDown = [this](const std::filesystem::path&) -> Status {
                 ++locked;
+                if (verified == 0) {
+                    return fail("locked down before its parents were verified");
+                }
                 if (lockFailure) {
                     return std::unexpected(*lockFailure);
                 }
@@ -74,6 +89,7 @@ TEST(StateDir, CreatesAndLocksDownOnceThenRemembersThePath) {
     }
     EXPECT_EQ(steps.located, 1);
     EXPECT_EQ(steps.created, 1);
+    EXPECT_EQ(steps.verified, 1);
     EXPECT_EQ(steps.locked, 1);
     EXPECT_EQ(steps.tookOver, 1);
     EXPECT_TRUE(steps.lockedBeforeTakeOver) << "entries taken over while others could still add";
@@ -106,6 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "ProgramData is not set"},
         FailureCase{"CannotCreate", [](Steps& s) { s.createFailure = Error{"Access is denied."}; },
                     "creating " + pathText(kDir) + ": Access is denied."},
+        FailureCase{"ParentsOthersCanChange",
+                    [](Steps& s) {
+                        s.parentsFailure = Error{"/srv can be changed by others than root"};
+                    },
+                    "refusing the state directory " + pathText(kDir) +
+                        ": /srv can be changed by others than root"},
         FailureCase{
             "CannotLockDown",
             [](Steps& s) { s.lockFailure = Error{"securing " + pathText(kDir) + ": denied"}; },
@@ -130,6 +152,7 @@ TEST(StateDir, ConcurrentFirstCallersShareOneResult) {
             return kDir;
         },
         .createDirectories = [](const std::filesystem::path&) -> Status { return {}; },
+        .verifyParents = [](const std::filesystem::path&) -> Status { return {}; },
         .lockDown = [](const std::filesystem::path&) -> Status { return {}; },
         .takeOverEntries = [](const std::filesystem::path&) -> Status { return {}; },
     });
@@ -161,6 +184,7 @@ TEST(StateDir, AThrowingStepCountsAsTheOneFailure) {
             throw std::runtime_error("out of memory");
         },
         .createDirectories = [](const std::filesystem::path&) -> Status { return {}; },
+        .verifyParents = [](const std::filesystem::path&) -> Status { return {}; },
         .lockDown = [](const std::filesystem::path&) -> Status { return {}; },
         .takeOverEntries = [](const std::filesystem::path&) -> Status { return {}; },
     });

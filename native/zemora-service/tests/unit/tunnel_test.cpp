@@ -228,6 +228,7 @@ TEST(TunnelStateDir, AFailureAtFirstUseFailsEveryStartAlike) {
             return fail("ProgramData is not set");
         },
         .createDirectories = [](const std::filesystem::path&) -> Status { return {}; },
+        .verifyParents = [](const std::filesystem::path&) -> Status { return {}; },
         .lockDown = [](const std::filesystem::path&) -> Status { return {}; },
         .takeOverEntries = [](const std::filesystem::path&) -> Status { return {}; },
     });
