@@ -5,6 +5,7 @@
 
 #include "pipe.h"
 #include "platform/security.h"
+#include "platform/tunnel_account.h"
 #include "platform_wiring.h"
 #include "statedir.h"
 #include "tunnel.h"
@@ -27,8 +28,9 @@ Status runDebugHost(const Logf& logf) {
     if (!sid) {
         return fail("resolving current user", sid.error());
     }
-    auto stateDir = std::make_shared<StateDir>(platformStateDirSteps());
-    auto tunnel = std::make_shared<Tunnel>(kRingLines, platformTunnelDeps(stateDir));
+    const auto account = platform::tunnelAccount();
+    auto stateDir = std::make_shared<StateDir>(platformStateDirSteps(account));
+    auto tunnel = std::make_shared<Tunnel>(kRingLines, platformTunnelDeps(stateDir, account));
     // The serving context never ends: the host runs until the process is ended, and the
     // platform ends the tunnel program with it.
     const std::stop_source never;

@@ -22,22 +22,41 @@ Result<std::filesystem::path> singboxPath() {
     return program;
 }
 
-StateDirSteps platformStateDirSteps() {
+StateDirSteps platformStateDirSteps(TunnelAccountResult account) {
     return {
         .locate = &platform::stateDirPath,
         .createDirectories = &platform::createPrivateDirectories,
         .verifyParents = &platform::verifyRootOnly,
         .lockDown = &platform::lockDown,
         .takeOverEntries = &platform::takeOverEntries,
+        .shareWithTunnel = [account = std::move(account)](const std::filesystem::path& dir) {
+            if (!account) {
+                return Status(std::unexpected(account.error()));
+            }
+            return platform::shareWithTunnel(dir, *account);
+        },
     };
 }
 
-TunnelDeps platformTunnelDeps(std::shared_ptr<StateDir> stateDir) {
+TunnelDeps platformTunnelDeps(std::shared_ptr<StateDir> stateDir, TunnelAccountResult account) {
+    // Without an account of its own the program would run with the service's: no start.
+    const std::optional<platform::TunnelAccount> runAs = account ? *account : std::nullopt;
     return {
-        .spawn = &platform::spawnProcess,
+        .spawn = [account, runAs](const std::filesystem::path& program,
+                                  const std::vector<std::string>& args)
+            -> std::expected<std::unique_ptr<platform::ChildProcess>, platform::SpawnFailure> {
+            if (!account) {
+                return std::unexpected(
+                    platform::SpawnFailure{platform::SpawnStep::Starting, account.error()});
+            }
+            return platform::spawnProcess(program, args, runAs);
+        },
         .locateProgram = &singboxPath,
         .stateDir = [stateDir = std::move(stateDir)] { return stateDir->get(); },
-        .writeFile = &platform::writePrivateFile,
+        .writeFile = [runAs](const std::filesystem::path& file, std::string_view bytes) {
+            return platform::writePrivateFile(
+                file, bytes, runAs ? std::optional<std::uint32_t>(runAs->gid) : std::nullopt);
+        },
     };
 }
 

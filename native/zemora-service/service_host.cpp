@@ -4,6 +4,7 @@
 
 #include "pipe.h"
 #include "platform/service_dispatcher.h"
+#include "platform/tunnel_account.h"
 #include "platform_wiring.h"
 #include "service_handler.h"
 #include "service_tools.h"
@@ -18,8 +19,9 @@ constexpr std::size_t kRingLines = 40;
 }
 
 int runService(const std::vector<std::string>& args) {
-    auto stateDir = std::make_shared<StateDir>(platformStateDirSteps());
-    auto tunnel = std::make_shared<Tunnel>(kRingLines, platformTunnelDeps(stateDir));
+    const auto account = platform::tunnelAccount();
+    auto stateDir = std::make_shared<StateDir>(platformStateDirSteps(account));
+    auto tunnel = std::make_shared<Tunnel>(kRingLines, platformTunnelDeps(stateDir, account));
     const Logf logf = fileLogf(*stateDir);
     ServiceHandler handler(tunnel, logf, &serve, args);
     const auto dispatched = platform::runServiceDispatcher(

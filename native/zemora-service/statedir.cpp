@@ -38,6 +38,9 @@ Result<std::filesystem::path> StateDir::make() {
     if (const auto taken = steps_.takeOverEntries(*dir); !taken) {
         return std::unexpected(taken.error());
     }
+    if (const auto shared = steps_.shareWithTunnel(*dir); !shared) {
+        return std::unexpected(shared.error());
+    }
     return dir;
 }
 

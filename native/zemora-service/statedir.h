@@ -23,6 +23,8 @@ struct StateDirSteps {
     // Takes over what others placed inside before the rules applied; done after lockDown,
     // when nobody else can add anything any more.
     std::function<Status(const std::filesystem::path&)> takeOverEntries;
+    // Gives the tunnel program its working folder (dir/tunnel) and what else it may reach.
+    std::function<Status(const std::filesystem::path&)> shareWithTunnel;
 };
 
 // The state directory, made on first use and then remembered: every later call gets the same

@@ -69,7 +69,9 @@ Status Tunnel::start(const CheckedConfig& checked) {
     }
     // The new configuration is in place; only now is the previous program given up.
     stopLocked();
-    return launchLocked(*program, {"run", "-c", pathText(configFile), "-D", pathText(*dir)});
+    // The program's working folder is its own, inside the state directory (see StateDir).
+    return launchLocked(*program,
+                        {"run", "-c", pathText(configFile), "-D", pathText(*dir / "tunnel")});
 }
 
 Status Tunnel::launchLocked(const std::filesystem::path& program,

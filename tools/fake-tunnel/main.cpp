@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fake_options.h"
+#include "process_identity.h"
 #include "stdio_setup.h"
 
 namespace fake_tunnel {
@@ -120,6 +121,9 @@ int run(const std::vector<std::string>& args) {
     const Output output(options->crlf);
     output.out("fake-tunnel: started");
     output.out("fake-tunnel: config " + arguments.config);
+    if (const auto identity = processIdentity()) {
+        output.out("fake-tunnel: runs as " + *identity);
+    }
     output.err("fake-tunnel: working directory " + arguments.directory);
     output.err("fake-tunnel: running until killed");
 

@@ -42,6 +42,9 @@ class Product:
     def __init__(self):
         self.tools = Tools()
         self.folder = tempfile.mkdtemp(prefix="zemora-e2e-")
+        # The service runs the tunnel program as a user of its own, which passes through this
+        # folder to its configuration in the state folder (without listing it).
+        os.chmod(self.folder, 0o711)
         self.env = dict(os.environ, **{RUN_MARKER: self.folder})
         self.backend = None
         self.service = None

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "../error.h"
+#include "tunnel_account.h"
 
 namespace zemora::platform {
 
@@ -23,7 +25,8 @@ public:
 
 // A started child process. The platform ties it to this process, so that it is killed
 // when the service ends, even by a crash (a kill-on-close job object on Windows, a
-// parent-death signal on Linux).
+// parent-death signal on Linux). On Windows its job admits no further process: it cannot
+// start another program.
 class ChildProcess {
 public:
     virtual ~ChildProcess() = default;
@@ -49,8 +52,12 @@ struct SpawnFailure {
 
 // Starts program with args (not including the program itself), without a window, with
 // the service's environment and current directory, standard input from the null device
-// and both output streams piped.
+// and both output streams piped. With an account (Linux), the program runs as that user and
+// its group alone, with no_new_privs and, of root's powers, only the capabilities a tun
+// device and routing need (CAP_NET_ADMIN, CAP_NET_RAW, CAP_NET_BIND_SERVICE) as ambient
+// capabilities; every other capability is also dropped from its bounding set.
 std::expected<std::unique_ptr<ChildProcess>, SpawnFailure> spawnProcess(
-    const std::filesystem::path& program, const std::vector<std::string>& args);
+    const std::filesystem::path& program, const std::vector<std::string>& args,
+    const std::optional<TunnelAccount>& account = std::nullopt);
 
 }  // namespace zemora::platform

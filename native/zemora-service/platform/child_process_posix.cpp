@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,18 +129,70 @@ std::optional<PipeEnds> makePipe() {
     return pipe;
 }
 
+// The capabilities a tun device and routing need, the only ones the tunnel program keeps.
+constexpr int kNetworkCapabilities[] = {CAP_NET_ADMIN, CAP_NET_RAW, CAP_NET_BIND_SERVICE};
+
+// Turns the child into account with only kNetworkCapabilities, as ambient capabilities that
+// survive its exec, and no_new_privs; 0 or the errno of the step that failed. Raw system
+// calls: glibc's setuid and setgroups would change the credentials of every thread of the
+// process, and in a vfork child those are the service's.
+int becomeTunnelAccount(const TunnelAccount& account) {
+    std::uint32_t keep = 0;
+    for (const int cap : kNetworkCapabilities) {
+        keep |= 1U << cap;
+    }
+    // Every other capability leaves the bounding set while the child still may drop them;
+    // the numbers past the kernel's last one answer EINVAL.
+    for (int cap = 0; cap < 64; ++cap) {
+        if ((cap >= 32 || (keep & (1U << cap)) == 0) && ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0 &&
+            errno != EINVAL) {
+            return errno;
+        }
+    }
+    // Permitted capabilities survive the change of user; effective ones are set again below.
+    if (::prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) != 0) {
+        return errno;
+    }
+    const gid_t group = account.gid;
+    if (::syscall(SYS_setgroups, 1, &group) != 0 ||
+        ::syscall(SYS_setresgid, account.gid, account.gid, account.gid) != 0 ||
+        ::syscall(SYS_setresuid, account.uid, account.uid, account.uid) != 0) {
+        return errno;
+    }
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    data[0].effective = data[0].permitted = data[0].inheritable = keep;
+    if (::syscall(SYS_capset, &header, data) != 0) {
+        return errno;
+    }
+    for (const int cap : kNetworkCapabilities) {
+        if (::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, cap, 0, 0) != 0) {
+            return errno;
+        }
+    }
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
 // Runs in the child between vfork and exec, on the memory and stack of the parent, whose
 // thread waits meanwhile: only async-signal-safe calls, no allocation, nothing written but
 // its own locals.
 [[noreturn]] void execChild(pid_t parent, int nullFd, int outFd, int errFd, int reportFd,
-                            const char* program, char* const argv[]) {
+                            const char* program, char* const argv[],
+                            const TunnelAccount* account) {
     int failure = 0;
+    // Before the parent-death signal is armed: a change of user disarms it.
+    if (account != nullptr) {
+        failure = becomeTunnelAccount(*account);
+    }
     // The tunnel must not outlive the service, even when the service crashes. The
     // parent's death may already have happened before the signal was armed; then the
     // child was reparented and stops here.
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+    if (failure == 0 && ::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
         failure = errno;
-    } else if (::getppid() != parent) {
+    } else if (failure == 0 && ::getppid() != parent) {
         ::_exit(127);
     }
     // A group of its own, so that stopping the tunnel reaches everything it started.
@@ -181,7 +235,8 @@ std::optional<PipeEnds> makePipe() {
     ::_exit(127);
 }
 
-SpawnResult spawnNow(const std::filesystem::path& program, const std::vector<std::string>& args) {
+SpawnResult spawnNow(const std::filesystem::path& program, const std::vector<std::string>& args,
+                     const std::optional<TunnelAccount>& account) {
     auto errPipe = makePipe();
     if (!errPipe) {
         return spawnFailure(SpawnStep::WiringStderr, errno);
@@ -224,7 +279,8 @@ SpawnResult spawnNow(const std::filesystem::path& program, const std::vector<std
     const pid_t pid = ::vfork();
     if (pid == 0) {
         execChild(parent, nullFd.get(), outPipe->write.get(), errPipe->write.get(),
-                  report->write.get(), programText.c_str(), argv.data());
+                  report->write.get(), programText.c_str(), argv.data(),
+                  account ? &*account : nullptr);
     }
     const int vforkErrno = errno;
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -261,8 +317,9 @@ class Launcher {
 public:
     Launcher() : thread_([this] { run(); }) { thread_.detach(); }
 
-    SpawnResult spawn(const std::filesystem::path& program, const std::vector<std::string>& args) {
-        std::packaged_task<SpawnResult()> task([&] { return spawnNow(program, args); });
+    SpawnResult spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const std::optional<TunnelAccount>& account) {
+        std::packaged_task<SpawnResult()> task([&] { return spawnNow(program, args, account); });
         auto result = task.get_future();
         {
             const std::lock_guard lock(mutex_);
@@ -295,10 +352,11 @@ private:
 }  // namespace
 
 std::expected<std::unique_ptr<ChildProcess>, SpawnFailure> spawnProcess(
-    const std::filesystem::path& program, const std::vector<std::string>& args) {
+    const std::filesystem::path& program, const std::vector<std::string>& args,
+    const std::optional<TunnelAccount>& account) {
     // Never destroyed: its thread must outlive every caller, up to the process's exit.
     static Launcher* const launcher = new Launcher();
-    return launcher->spawn(program, args);
+    return launcher->spawn(program, args, account);
 }
 
 }  // namespace zemora::platform

@@ -113,7 +113,11 @@ Result<win32::UniqueHandle> makeKillOnCloseJob() {
         return failWithLastError();
     }
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    // The tunnel program runs as SYSTEM (its tun driver needs it); the job is its only
+    // process: whatever it tried to start would run as SYSTEM too.
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_ACTIVE_PROCESS;
+    limits.BasicLimitInformation.ActiveProcessLimit = 1;
     if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
                                  sizeof limits)) {
         return failWithLastError();
@@ -196,8 +200,11 @@ std::wstring quoteCommandLineArgument(const std::wstring& argument) {
 
 }  // namespace
 
+// The account is not used: on Windows the tunnel program keeps SYSTEM, which its tun driver
+// needs, and its job admits no further process.
 std::expected<std::unique_ptr<ChildProcess>, SpawnFailure> spawnProcess(
-    const std::filesystem::path& program, const std::vector<std::string>& args) {
+    const std::filesystem::path& program, const std::vector<std::string>& args,
+    const std::optional<TunnelAccount>&) {
     auto failed = [](SpawnStep step, Error error) {
         return std::unexpected(SpawnFailure{step, std::move(error)});
     };

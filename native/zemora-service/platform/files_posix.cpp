@@ -17,8 +17,8 @@ namespace {
 constexpr const char* kDefaultStateRoot = "/var/lib";
 
 // mkdir that accepts a directory already in place.
-Status makeDirectory(const std::filesystem::path& dir) {
-    if (::mkdir(dir.c_str(), 0700) == 0) {
+Status makeDirectory(const std::filesystem::path& dir, mode_t mode) {
+    if (::mkdir(dir.c_str(), mode) == 0) {
         return {};
     }
     const int err = errno;
@@ -65,14 +65,15 @@ Status createPrivateDirectories(const std::filesystem::path& dir) {
         if (part == partial.root_path() || part == partial.root_directory()) {
             continue;
         }
-        if (auto made = makeDirectory(partial); !made) {
+        if (auto made = makeDirectory(partial, partial == dir ? 0700 : 0755); !made) {
             return made;
         }
     }
     return {};
 }
 
-Status writePrivateFile(const std::filesystem::path& path, std::string_view bytes) {
+Status writePrivateFile(const std::filesystem::path& path, std::string_view bytes,
+                        std::optional<std::uint32_t> readerGroup) {
     // Worked through a descriptor of the folder, and written as a new file that then takes
     // the old one's name: whatever stood there (a link, a FIFO, a file someone holds open
     // from before the folder was locked down) is replaced, never written through.
@@ -90,6 +91,12 @@ Status writePrivateFile(const std::filesystem::path& path, std::string_view byte
                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd.valid()) {
         return std::unexpected(lastErrnoError());
+    }
+    if (readerGroup && (::fchown(fd.get(), ::geteuid(), *readerGroup) != 0 ||
+                        ::fchmod(fd.get(), 0640) != 0)) {
+        const auto error = lastErrnoError();
+        ::unlinkat(dir.get(), fresh.c_str(), 0);
+        return std::unexpected(error);
     }
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());

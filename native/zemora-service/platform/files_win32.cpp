@@ -195,7 +195,8 @@ Status createPrivateDirectories(const std::filesystem::path& dir) {
     return createDirectories(dir, &attributes);
 }
 
-Status writePrivateFile(const std::filesystem::path& path, std::string_view bytes) {
+Status writePrivateFile(const std::filesystem::path& path, std::string_view bytes,
+                        std::optional<std::uint32_t>) {
     // The content goes into a new file that then takes the place of the old one. Truncating
     // in place would keep the old file's own DACL and any handle opened on it before, so a
     // file that someone planted ahead of the service could be read through them.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "entry_owner_posix.h"
 #include "security.h"
 #include "system_error_posix.h"
 #include "unique_fd_posix.h"
@@ -72,12 +73,7 @@ Status lockDown(const std::filesystem::path& dir) {
     return {};
 }
 
-namespace {
-
-// The entries of the open directory fd, at any depth, taken over as takeOverEntries says.
-// Every step goes through a descriptor of the folder it is in, so no link on the way is
-// followed.
-Status takeOverBelow(int dirFd, const std::string& path) {
+Status giveEntriesTo(int dirFd, const std::string& path, uid_t uid, gid_t gid) {
     const int listFd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
     if (listFd < 0) {
         return fail("taking over " + path, lastErrnoError());
@@ -109,11 +105,11 @@ Status takeOverBelow(int dirFd, const std::string& path) {
             if (!child.valid()) {
                 return fail("taking over " + entryPath, lastErrnoError());
             }
-            if (::fchown(child.get(), ::geteuid(), ::getegid()) != 0 ||
+            if (::fchown(child.get(), uid, gid) != 0 ||
                 ::fchmod(child.get(), 0700) != 0) {
                 return fail("taking over " + entryPath, lastErrnoError());
             }
-            if (auto below = takeOverBelow(child.get(), entryPath); !below) {
+            if (auto below = giveEntriesTo(child.get(), entryPath, uid, gid); !below) {
                 return below;
             }
             continue;
@@ -129,15 +125,13 @@ Status takeOverBelow(int dirFd, const std::string& path) {
             }
             continue;
         }
-        if (::fchownat(dirFd, name.c_str(), ::geteuid(), ::getegid(), AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (::fchownat(dirFd, name.c_str(), uid, gid, AT_SYMLINK_NOFOLLOW) != 0 ||
             ::fchmodat(dirFd, name.c_str(), 0600, 0) != 0) {
             return fail("taking over " + entryPath, lastErrnoError());
         }
     }
     return {};
 }
-
-}  // namespace
 
 namespace {
 
@@ -197,7 +191,7 @@ Status takeOverEntries(const std::filesystem::path& dir) {
     if (!fd.valid()) {
         return fail("taking over " + dir.string(), lastErrnoError());
     }
-    return takeOverBelow(fd.get(), dir.string());
+    return giveEntriesTo(fd.get(), dir.string(), ::geteuid(), ::getegid());
 }
 
 }  // namespace zemora::platform

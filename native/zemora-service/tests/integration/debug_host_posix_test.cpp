@@ -1,7 +1,9 @@
 // What only the Linux host has: uids, file modes, symbolic links, signals and the socket
 // file itself.
 
+#include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "debug_host_fixture.h"
 
@@ -45,15 +48,153 @@ protected:
     }
 };
 
-TEST_F(PosixHostTest, ConfigAndStateDirectoryAreRootsAlone) {
+// The account the host runs the tunnel program as: the package's user, or nobody.
+struct Account {
+    uid_t uid;
+    gid_t gid;
+};
+Account tunnelAccountHere() {
+    for (const char* name : {"zemora-tunnel", "nobody"}) {
+        if (const passwd* entry = ::getpwnam(name)) {
+            return {entry->pw_uid, entry->pw_gid};
+        }
+    }
+    ADD_FAILURE() << "neither zemora-tunnel nor nobody exists";
+    return {0, 0};
+}
+
+TEST_F(PosixHostTest, TheTunnelMayReadItsConfigAndWriteOnlyItsOwnFolder) {
     startHost();
     startTunnel("{}");
-    const auto state = identityOf(stateDir());
-    EXPECT_EQ(state.uid, 0u);
-    EXPECT_EQ(state.mode, 0700u);
-    const auto config = identityOf(stateDir() / "config.json");
-    EXPECT_EQ(config.uid, 0u);
-    EXPECT_EQ(config.mode, 0600u);
+    const auto account = tunnelAccountHere();
+    struct stat st {};
+    ASSERT_EQ(::stat(stateDir().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, account.gid) << "the tunnel's group may pass through";
+    EXPECT_EQ(st.st_mode & 07777, 0710u) << "but not list or change it";
+    ASSERT_EQ(::stat((stateDir() / "config.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, account.gid);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "readable by the tunnel, changed by root alone";
+    ASSERT_EQ(::stat((stateDir() / "tunnel").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, account.uid) << "the tunnel's working folder is its own";
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST_F(PosixHostTest, TheTunnelRunsAsItsOwnUserWithOnlyTheNetworkCapabilities) {
+    startHost();
+    startTunnel("{}");
+    const auto account = tunnelAccountHere();
+    // CAP_NET_BIND_SERVICE (10), CAP_NET_ADMIN (12) and CAP_NET_RAW (13), and nothing else.
+    const std::string network = "0000000000003400";
+    const std::string expected = "fake-tunnel: runs as uid " + std::to_string(account.uid) +
+                                 " gid " + std::to_string(account.gid) + " groups " +
+                                 std::to_string(account.gid) + ", capabilities effective " +
+                                 network + " permitted " + network + " bounding " + network +
+                                 " ambient " + network + ", no_new_privs 1";
+    const auto status = statusWhen([&](const nlohmann::json& reply) {
+        return logHas(reply, "fake-tunnel: running until killed") &&
+               logHas(reply, "fake-tunnel: started");
+    });
+    EXPECT_TRUE(logHas(status, expected)) << status.dump(1) << "\nexpected: " << expected;
+    EXPECT_EQ(status.value("running", false), true) << status;
+}
+
+// Before the program runs, it and every folder above it must be root's alone.
+struct UnsafeProgramCase {
+    const char* name;
+    void (*arrange)(const std::filesystem::path& bin);
+    // The complaint about what was found, after the refused program's path.
+    std::string (*complaint)(const std::filesystem::path& bin);
+};
+
+class UnsafeProgramTest : public PosixHostTest,
+                          public ::testing::WithParamInterface<UnsafeProgramCase> {};
+
+TEST_P(UnsafeProgramTest, IsNeverRun) {
+    install();
+    GetParam().arrange(binDir());
+    startHost();
+    const auto program = binDir() / "sing-box";
+    const auto reply = askJson(R"({"op":"start","config":{}})");
+    EXPECT_EQ(reply["ok"], false);
+    EXPECT_EQ(reply.value("error", ""),
+              "refusing to run " + program.string() + ": " + GetParam().complaint(binDir()));
+    EXPECT_EQ(ask(R"({"op":"status"})"), kIdle);
+    EXPECT_FALSE(std::filesystem::exists(stateDir() / "config.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, UnsafeProgramTest,
+    ::testing::Values(
+        UnsafeProgramCase{
+            "OwnedByAUser",
+            [](const std::filesystem::path& bin) {
+                ASSERT_EQ(::chown((bin / "sing-box").c_str(), kInvokerUid, kInvokerUid), 0);
+            },
+            [](const std::filesystem::path& bin) {
+                return (bin / "sing-box").string() + " belongs to uid 4242, not root";
+            }},
+        UnsafeProgramCase{
+            "InAFolderEveryoneMayWrite",
+            [](const std::filesystem::path& bin) { ASSERT_EQ(::chmod(bin.c_str(), 0777), 0); },
+            [](const std::filesystem::path& bin) {
+                return bin.string() + " can be changed by others than root";
+            }},
+        UnsafeProgramCase{
+            "InAFolderOfAUser",
+            [](const std::filesystem::path& bin) {
+                ASSERT_EQ(::chown(bin.parent_path().c_str(), kInvokerUid, kInvokerUid), 0);
+            },
+            [](const std::filesystem::path& bin) {
+                return bin.parent_path().string() + " belongs to uid 4242, not root";
+            }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(PosixHostTest, AStateRootOfAUserIsRefused) {
+    const auto root = stateDir().parent_path();
+    std::filesystem::create_directories(root);
+    ASSERT_EQ(::chown(root.c_str(), kInvokerUid, kInvokerUid), 0);
+    startHost();
+    const auto reply = askJson(R"({"op":"start","config":{}})");
+    EXPECT_EQ(reply.value("error", ""), "refusing the state directory " + stateDir().string() +
+                                            ": " + root.string() +
+                                            " belongs to uid 4242, not root");
+    EXPECT_FALSE(std::filesystem::exists(stateDir() / "config.json"));
+    EXPECT_EQ(ask(R"({"op":"status"})"), kIdle);
+}
+
+// What an ordinary user could plant in the state directory before it was locked down (it may
+// have been theirs), and a descriptor they kept open in it: none of it reaches the tunnel.
+TEST_F(PosixHostTest, PlantedEntriesAndAHeldDescriptorDoNotReachTheTunnel) {
+    std::filesystem::create_directories(stateDir());
+    ASSERT_EQ(::chmod(stateDir().c_str(), 0777), 0);
+    ASSERT_EQ(::mkfifo((stateDir() / "config.json").c_str(), 0666), 0);
+    ASSERT_EQ(::mkfifo((stateDir() / "service.log").c_str(), 0666), 0);
+    { std::ofstream(stateDir() / "planted") << "{}"; }
+    const int held = ::open((stateDir() / "planted").c_str(), O_WRONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::rename((stateDir() / "planted").c_str(), (stateDir() / "config.json").c_str()),
+              0)
+        << "the held file takes the FIFO's name";
+    ASSERT_EQ(::mkfifo((stateDir() / "other").c_str(), 0666), 0);
+    startHost();
+
+    const std::string config = R"({"fake":{"line":"checked"}})";
+    startTunnel(config);
+    const std::string evil = R"({"fake":{"line":"never checked"},"experimental":{}})";
+    ASSERT_EQ(::pwrite(held, evil.data(), evil.size(), 0), static_cast<ssize_t>(evil.size()));
+    ::close(held);
+
+    EXPECT_EQ(readFileBytes(stateDir() / "config.json"), config);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(stateDir() / "other")))
+        << "a FIFO left in the state directory";
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::symlink_status(stateDir() / "service.log")));
+    const auto status = statusWhen(
+        [](const nlohmann::json& reply) { return logHas(reply, "fake-tunnel: started"); });
+    EXPECT_TRUE(logHas(status, "fake-tunnel: config " + (stateDir() / "config.json").string()))
+        << status;
 }
 
 TEST_F(PosixHostTest, AStateDirectoryThatIsASymbolicLinkIsRefused) {

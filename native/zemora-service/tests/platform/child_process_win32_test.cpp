@@ -162,21 +162,14 @@ TEST(ChildProcessTest, KillEndsItAndAKillAfterTheEndIsHarmless) {
     child->wait();  // an ended process is waited for at once
 }
 
-TEST(ChildProcessTest, KillEndsTheProcessesItStartedWithoutWaitingForThem) {
+TEST(ChildProcessTest, CannotStartAnotherProcess) {
     auto child = startChild({"grandchild"});
     ASSERT_TRUE(child);
+    auto err = child->takeStderr();
     auto out = child->takeStdout();
-    // The grandchild's own line comes first: it prints its id as soon as it runs.
-    const auto grandchildPid = static_cast<DWORD>(std::stoul(readLine(*out)));
-    HANDLE grandchild = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, grandchildPid);
-    ASSERT_NE(grandchild, nullptr);
-    child->kill();
-    const bool ended = WaitForSingleObject(grandchild, 20000) == WAIT_OBJECT_0;
-    if (!ended) {
-        TerminateProcess(grandchild, 1);
-    }
-    CloseHandle(grandchild);
-    EXPECT_TRUE(ended) << "a process the child started outlived the kill";
+    // The child tries to start one; its job refuses it, and the child says so and ends.
+    EXPECT_EQ(readLine(*err), "cannot start the grandchild");
+    EXPECT_EQ(readAll(*out), "") << "no grandchild ran and printed its id";
     EXPECT_TRUE(waitsWithin(*child, kPatience));
 }
 

@@ -91,15 +91,16 @@ TEST_F(PrivateFileTest, FailsWithTheSystemTextWhenTheDirectoryIsMissing) {
     EXPECT_EQ(written.error().text, "No such file or directory");
 }
 
-TEST(PrivateDirectoriesTest, CreatesEveryMissingLevelOwnerOnly) {
-    const UmaskScope usual(022);
+TEST(PrivateDirectoriesTest, CreatesTheLastLevelOwnerOnlyAndTheOthersOpenToPassThrough) {
+    const UmaskScope usual(0);
     ScratchDir dir;
     const auto nested = dir.path() / "a" / "b" / "c";
     ASSERT_TRUE(createPrivateDirectories(nested));
-    for (const auto& level : {dir.path() / "a", dir.path() / "a" / "b", nested}) {
+    for (const auto& level : {dir.path() / "a", dir.path() / "a" / "b"}) {
         EXPECT_TRUE(std::filesystem::is_directory(level)) << level;
-        EXPECT_EQ(modeOf(level), 0700u) << level;
+        EXPECT_EQ(modeOf(level), 0755u) << level;
     }
+    EXPECT_EQ(modeOf(nested), 0700u);
     EXPECT_TRUE(createPrivateDirectories(nested)) << "an existing directory is fine";
 }
 

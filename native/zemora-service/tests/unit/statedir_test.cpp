@@ -23,6 +23,9 @@ struct Steps {
     std::atomic<int> verified{0};
     std::atomic<int> locked{0};
     std::atomic<int> tookOver{0};
+    std::atomic<int> shared{0};
+    // Whether the entries were taken over before the tunnel's were given to it.
+    std::atomic<bool> tookOverBeforeSharing{false};
     // Whether the directory was locked down when its entries were taken over.
     std::atomic<bool> lockedBeforeTakeOver{false};
     std::optional<Error> locateFailure;
@@ -30,6 +33,7 @@ struct Steps {
     std::optional<Error> parentsFailure;
     std::optional<Error> lockFailure;
     std::optional<Error> takeOverFailure;
+    std::optional<Error> shareFailure;
 
     StateDirSteps steps() {
         return {
@@ -75,6 +79,14 @@ struct Steps {
                 }
                 return {};
             },
+            .shareWithTunnel = [this](const std::filesystem::path&) -> Status {
+                ++shared;
+                tookOverBeforeSharing = tookOver > 0;
+                if (shareFailure) {
+                    return std::unexpected(*shareFailure);
+                }
+                return {};
+            },
         };
     }
 };
@@ -92,7 +104,9 @@ TEST(StateDir, CreatesAndLocksDownOnceThenRemembersThePath) {
     EXPECT_EQ(steps.verified, 1);
     EXPECT_EQ(steps.locked, 1);
     EXPECT_EQ(steps.tookOver, 1);
+    EXPECT_EQ(steps.shared, 1);
     EXPECT_TRUE(steps.lockedBeforeTakeOver) << "entries taken over while others could still add";
+    EXPECT_TRUE(steps.tookOverBeforeSharing) << "the tunnel's folder would be taken back";
 }
 
 struct FailureCase {
@@ -136,7 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Steps& s) {
                         s.takeOverFailure = Error{"taking over " + pathText(kDir) + "/x: denied"};
                     },
-                    "taking over " + pathText(kDir) + "/x: denied"}),
+                    "taking over " + pathText(kDir) + "/x: denied"},
+        FailureCase{"CannotShare",
+                    [](Steps& s) { s.shareFailure = Error{"no user to run the tunnel program as"}; },
+                    "no user to run the tunnel program as"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(StateDir, ConcurrentFirstCallersShareOneResult) {
@@ -155,6 +172,7 @@ TEST(StateDir, ConcurrentFirstCallersShareOneResult) {
         .verifyParents = [](const std::filesystem::path&) -> Status { return {}; },
         .lockDown = [](const std::filesystem::path&) -> Status { return {}; },
         .takeOverEntries = [](const std::filesystem::path&) -> Status { return {}; },
+        .shareWithTunnel = [](const std::filesystem::path&) -> Status { return {}; },
     });
 
     std::vector<Result<std::filesystem::path>> results(8, fail("not called"));
@@ -187,6 +205,7 @@ TEST(StateDir, AThrowingStepCountsAsTheOneFailure) {
         .verifyParents = [](const std::filesystem::path&) -> Status { return {}; },
         .lockDown = [](const std::filesystem::path&) -> Status { return {}; },
         .takeOverEntries = [](const std::filesystem::path&) -> Status { return {}; },
+        .shareWithTunnel = [](const std::filesystem::path&) -> Status { return {}; },
     });
     EXPECT_EQ(stateDir.get().error().text, "out of memory");
     EXPECT_EQ(stateDir.get().error().text, "out of memory");

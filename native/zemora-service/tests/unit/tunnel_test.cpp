@@ -52,7 +52,7 @@ TEST_F(TunnelTest, StartWritesTheConfigAndRunsTheProgramWithIt) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].program, system.program());
     const std::vector<std::string> args{"run", "-c", pathText(system.stateDir() / "config.json"),
-                                        "-D", pathText(system.stateDir())};
+                                        "-D", pathText(system.stateDir() / "tunnel")};
     EXPECT_EQ(calls[0].args, args);
     const auto state = tunnel.running();
     EXPECT_TRUE(state.running);
@@ -231,6 +231,7 @@ TEST(TunnelStateDir, AFailureAtFirstUseFailsEveryStartAlike) {
         .verifyParents = [](const std::filesystem::path&) -> Status { return {}; },
         .lockDown = [](const std::filesystem::path&) -> Status { return {}; },
         .takeOverEntries = [](const std::filesystem::path&) -> Status { return {}; },
+        .shareWithTunnel = [](const std::filesystem::path&) -> Status { return {}; },
     });
     auto deps = system.deps();
     deps.stateDir = [stateDir] { return stateDir->get(); };
