@@ -87,8 +87,8 @@ private slots:
         QVERIFY(dir_.isValid());
         // The service runs the tunnel program as a user of its own, which passes through this
         // folder to its configuration in the state folder (without listing it).
-        QVERIFY(QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                       QFile::ExeOwner | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(
+            dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
         QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("state")));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ZEMORA_PIPE"), socketPath());

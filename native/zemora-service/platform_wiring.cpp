@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "path_text.h"
 #include "platform/child_process.h"
 #include "platform/files.h"
 #include "platform/security.h"
-#include "path_text.h"
 #include "tunnel_program.h"
 
 namespace zemora {
@@ -29,12 +29,13 @@ StateDirSteps platformStateDirSteps(TunnelAccountResult account) {
         .verifyParents = &platform::verifyRootOnly,
         .lockDown = &platform::lockDown,
         .takeOverEntries = &platform::takeOverEntries,
-        .shareWithTunnel = [account = std::move(account)](const std::filesystem::path& dir) {
-            if (!account) {
-                return Status(std::unexpected(account.error()));
-            }
-            return platform::shareWithTunnel(dir, *account);
-        },
+        .shareWithTunnel =
+            [account = std::move(account)](const std::filesystem::path& dir) {
+                if (!account) {
+                    return Status(std::unexpected(account.error()));
+                }
+                return platform::shareWithTunnel(dir, *account);
+            },
     };
 }
 
@@ -53,10 +54,11 @@ TunnelDeps platformTunnelDeps(std::shared_ptr<StateDir> stateDir, TunnelAccountR
         },
         .locateProgram = &singboxPath,
         .stateDir = [stateDir = std::move(stateDir)] { return stateDir->get(); },
-        .writeFile = [runAs](const std::filesystem::path& file, std::string_view bytes) {
-            return platform::writePrivateFile(
-                file, bytes, runAs ? std::optional<std::uint32_t>(runAs->gid) : std::nullopt);
-        },
+        .writeFile =
+            [runAs](const std::filesystem::path& file, std::string_view bytes) {
+                return platform::writePrivateFile(
+                    file, bytes, runAs ? std::optional<std::uint32_t>(runAs->gid) : std::nullopt);
+            },
     };
 }
 

@@ -3,10 +3,10 @@
 #include <chrono>
 
 #include "file_log.h"
+#include "path_text.h"
 #include "platform/files.h"
 #include "platform/log_file.h"
 #include "platform/security.h"
-#include "path_text.h"
 #include "platform/service_manager.h"
 
 namespace zemora {

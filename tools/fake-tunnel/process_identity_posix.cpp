@@ -32,10 +32,9 @@ std::optional<std::string> processIdentity() {
         return all.substr(0, all.find(','));
     };
     return "uid " + first("Uid") + " gid " + first("Gid") + " groups " +
-           (fields["Groups"].empty() ? "none" : fields["Groups"]) +
-           ", capabilities effective " + fields["CapEff"] + " permitted " + fields["CapPrm"] +
-           " bounding " + fields["CapBnd"] + " ambient " + fields["CapAmb"] +
-           ", no_new_privs " + fields["NoNewPrivs"];
+           (fields["Groups"].empty() ? "none" : fields["Groups"]) + ", capabilities effective " +
+           fields["CapEff"] + " permitted " + fields["CapPrm"] + " bounding " + fields["CapBnd"] +
+           " ambient " + fields["CapAmb"] + ", no_new_privs " + fields["NoNewPrivs"];
 }
 
 }  // namespace fake_tunnel

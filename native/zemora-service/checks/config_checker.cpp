@@ -74,8 +74,7 @@ bool ConfigChecker::scalar(bool isString, std::string_view value) {
         return refuse(memberPath());
     }
     Frame& top = frames_[depth_ - 1];
-    if (top.kind == Kind::Object && !top.section->types.empty() &&
-        top.member->name == "type") {
+    if (top.kind == Kind::Object && !top.section->types.empty() && top.member->name == "type") {
         if (!isString || !takeType(value)) {
             return refuse(memberPath());
         }
@@ -267,8 +266,8 @@ std::string ConfigChecker::memberPath() const {
 
 bool ConfigChecker::refuse(const std::string& path) {
     if (!refusal_) {
-        refusal_ = Error{"unsafe config: " + (path.empty() ? std::string() : path + ": ") +
-                         "not allowed"};
+        refusal_ =
+            Error{"unsafe config: " + (path.empty() ? std::string() : path + ": ") + "not allowed"};
     }
     return false;
 }

@@ -32,10 +32,18 @@ constexpr Section kEch{"ech", kEchKeys};
 
 // A pinned certificate is given inline (certificate), never as a file.
 constexpr Key kTlsKeys[] = {
-    {"enabled", Scalar},     {"disable_sni", Scalar},   {"server_name", Scalar},
-    {"insecure", Scalar},    {"alpn", Scalars},         {"min_version", Scalar},
-    {"max_version", Scalar}, {"cipher_suites", Scalars}, {"certificate", Scalars},
-    {"utls", Object, &kUtls}, {"reality", Object, &kReality}, {"ech", Object, &kEch},
+    {"enabled", Scalar},
+    {"disable_sni", Scalar},
+    {"server_name", Scalar},
+    {"insecure", Scalar},
+    {"alpn", Scalars},
+    {"min_version", Scalar},
+    {"max_version", Scalar},
+    {"cipher_suites", Scalars},
+    {"certificate", Scalars},
+    {"utls", Object, &kUtls},
+    {"reality", Object, &kReality},
+    {"ech", Object, &kEch},
 };
 constexpr Section kTls{"tls", kTlsKeys};
 
@@ -43,18 +51,25 @@ constexpr Key kBrutalKeys[] = {{"enabled", Scalar}, {"up_mbps", Scalar}, {"down_
 constexpr Section kBrutal{"brutal", kBrutalKeys};
 
 constexpr Key kMultiplexKeys[] = {
-    {"enabled", Scalar},     {"protocol", Scalar},    {"max_connections", Scalar},
-    {"min_streams", Scalar}, {"max_streams", Scalar}, {"padding", Scalar},
+    {"enabled", Scalar},          {"protocol", Scalar},    {"max_connections", Scalar},
+    {"min_streams", Scalar},      {"max_streams", Scalar}, {"padding", Scalar},
     {"brutal", Object, &kBrutal},
 };
 constexpr Section kMultiplex{"multiplex", kMultiplexKeys};
 
 // path is the HTTP path of the request here.
 constexpr Key kTransportKeys[] = {
-    {"type", Scalar},         {"host", Scalars},         {"path", Scalar},
-    {"method", Scalar},       {"headers", Map},          {"idle_timeout", Scalar},
-    {"ping_timeout", Scalar}, {"max_early_data", Scalar}, {"early_data_header_name", Scalar},
-    {"service_name", Scalar}, {"permit_without_stream", Scalar},
+    {"type", Scalar},
+    {"host", Scalars},
+    {"path", Scalar},
+    {"method", Scalar},
+    {"headers", Map},
+    {"idle_timeout", Scalar},
+    {"ping_timeout", Scalar},
+    {"max_early_data", Scalar},
+    {"early_data_header_name", Scalar},
+    {"service_name", Scalar},
+    {"permit_without_stream", Scalar},
 };
 constexpr Type kTransportTypes[] = {
     {"http", "host path method headers idle_timeout ping_timeout"},
@@ -190,26 +205,28 @@ extern const Section kRouteRule;
 extern const Section kDnsRule;
 
 // What a rule matches on, and how a logical rule joins others (type, mode, rules).
-#define ZEMORA_RULE_MATCHERS                                                                   \
-    {"type", Scalar, nullptr, &isRuleType}, {"mode", Scalar}, {"invert", Scalar},              \
-        {"inbound", Scalars}, {"ip_version", Scalar}, {"network", Scalars},                    \
-        {"protocol", Scalars}, {"domain", Scalars}, {"domain_suffix", Scalars},                \
-        {"domain_keyword", Scalars}, {"domain_regex", Scalars}, {"ip_cidr", Scalars},          \
-        {"ip_is_private", Scalar}, {"source_ip_cidr", Scalars}, {"source_ip_is_private", Scalar}, \
-        {"port", Scalars}, {"port_range", Scalars}, {"source_port", Scalars},                  \
-        {"source_port_range", Scalars}, {"rule_set", Scalars},                                 \
-        {"rule_set_ip_cidr_match_source", Scalar}, {"rule_set_ip_cidr_accept_empty", Scalar}, \
-        {"query_type", Scalars}, {"outbound", Scalars}
+#define ZEMORA_RULE_MATCHERS                                                                       \
+    {"type", Scalar, nullptr, &isRuleType}, {"mode", Scalar}, {"invert", Scalar},                  \
+        {"inbound", Scalars}, {"ip_version", Scalar}, {"network", Scalars}, {"protocol", Scalars}, \
+        {"domain", Scalars}, {"domain_suffix", Scalars}, {"domain_keyword", Scalars},              \
+        {"domain_regex", Scalars}, {"ip_cidr", Scalars}, {"ip_is_private", Scalar},                \
+        {"source_ip_cidr", Scalars}, {"source_ip_is_private", Scalar}, {"port", Scalars},          \
+        {"port_range", Scalars}, {"source_port", Scalars}, {"source_port_range", Scalars},         \
+        {"rule_set", Scalars}, {"rule_set_ip_cidr_match_source", Scalar},                          \
+        {"rule_set_ip_cidr_accept_empty", Scalar}, {"query_type", Scalars}, {                      \
+        "outbound", Scalars                                                                        \
+    }
 
 constexpr Key kRouteRuleKeys[] = {
-    ZEMORA_RULE_MATCHERS,     {"rules", Objects, &kRouteRule}, {"action", Scalar},
-    {"method", Scalar},       {"no_drop", Scalar},            {"sniffer", Scalars},
-    {"timeout", Scalar},      {"strategy", Scalar},
+    ZEMORA_RULE_MATCHERS, {"rules", Objects, &kRouteRule},
+    {"action", Scalar},   {"method", Scalar},
+    {"no_drop", Scalar},  {"sniffer", Scalars},
+    {"timeout", Scalar},  {"strategy", Scalar},
 };
 constexpr Key kDnsRuleKeys[] = {
-    ZEMORA_RULE_MATCHERS,         {"rules", Objects, &kDnsRule}, {"action", Scalar},
-    {"server", Scalar},           {"disable_cache", Scalar},    {"rewrite_ttl", Scalar},
-    {"client_subnet", Scalar},    {"strategy", Scalar},         {"method", Scalar},
+    ZEMORA_RULE_MATCHERS,      {"rules", Objects, &kDnsRule}, {"action", Scalar},
+    {"server", Scalar},        {"disable_cache", Scalar},     {"rewrite_ttl", Scalar},
+    {"client_subnet", Scalar}, {"strategy", Scalar},          {"method", Scalar},
     {"no_drop", Scalar},
 };
 #undef ZEMORA_RULE_MATCHERS
@@ -228,11 +245,8 @@ constexpr Type kRuleSetTypes[] = {{"remote", "format url download_detour update_
 constexpr Section kRuleSet{"rule_set", kRuleSetKeys, kRuleSetTypes, "type tag"};
 
 constexpr Key kRouteKeys[] = {
-    {"rules", Objects, &kRouteRule},
-    {"rule_set", Objects, &kRuleSet},
-    {"final", Scalar},
-    {"auto_detect_interface", Scalar},
-    {"default_domain_resolver", Scalar},
+    {"rules", Objects, &kRouteRule},   {"rule_set", Objects, &kRuleSet},    {"final", Scalar},
+    {"auto_detect_interface", Scalar}, {"default_domain_resolver", Scalar},
 };
 constexpr Section kRoute{"route", kRouteKeys};
 
@@ -297,11 +311,11 @@ constexpr Section kLog{"log", kLogKeys};
 // top-level field, so it reaches nothing there. Its marker is a file of the working
 // directory.
 constexpr Key kFakeKeys[] = {
-    {"crlf", Scalar},       {"marker", Scalar, nullptr, &isFileName},
-    {"nonUtf8", Scalar},    {"lines", Scalar},
-    {"line", Scalar},       {"numbered", Scalar},
-    {"stream", Scalar},     {"longLine", Scalar},
-    {"floodBytes", Scalar}, {"exitAfterFlood", Scalar},
+    {"crlf", Scalar},        {"marker", Scalar, nullptr, &isFileName},
+    {"nonUtf8", Scalar},     {"lines", Scalar},
+    {"line", Scalar},        {"numbered", Scalar},
+    {"stream", Scalar},      {"longLine", Scalar},
+    {"floodBytes", Scalar},  {"exitAfterFlood", Scalar},
     {"exitAfterMs", Scalar}, {"exitCode", Scalar},
 };
 constexpr Section kFake{"fake", kFakeKeys};

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (json.ends_with('\r')) {
         json.remove_suffix(1);
     }
-    ZEMORA_FUZZ_CHECK(nlohmann::json::accept(json), "a request decoded from a line that is not JSON");
+    ZEMORA_FUZZ_CHECK(nlohmann::json::accept(json),
+                      "a request decoded from a line that is not JSON");
     if (!decoded->checkedConfig) {
         return 0;
     }

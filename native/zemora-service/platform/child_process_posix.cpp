@@ -1,6 +1,6 @@
 #include <fcntl.h>
-#include <signal.h>
 #include <linux/capability.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -144,8 +144,8 @@ int becomeTunnelAccount(const TunnelAccount& account) {
     // Every other capability leaves the bounding set while the child still may drop them;
     // the numbers past the kernel's last one answer EINVAL.
     for (int cap = 0; cap < 64; ++cap) {
-        if ((cap >= 32 || (keep & (1U << cap)) == 0) && ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0 &&
-            errno != EINVAL) {
+        if ((cap >= 32 || (keep & (1U << cap)) == 0) &&
+            ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0) != 0 && errno != EINVAL) {
             return errno;
         }
     }
@@ -180,8 +180,7 @@ int becomeTunnelAccount(const TunnelAccount& account) {
 // thread waits meanwhile: only async-signal-safe calls, no allocation, nothing written but
 // its own locals.
 [[noreturn]] void execChild(pid_t parent, int nullFd, int outFd, int errFd, int reportFd,
-                            const char* program, char* const argv[],
-                            const TunnelAccount* account) {
+                            const char* program, char* const argv[], const TunnelAccount* account) {
     int failure = 0;
     // Before the parent-death signal is armed: a change of user disarms it.
     if (account != nullptr) {

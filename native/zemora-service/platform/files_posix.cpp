@@ -77,7 +77,8 @@ Status writePrivateFile(const std::filesystem::path& path, std::string_view byte
     // Worked through a descriptor of the folder, and written as a new file that then takes
     // the old one's name: whatever stood there (a link, a FIFO, a file someone holds open
     // from before the folder was locked down) is replaced, never written through.
-    UniqueFd dir(::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd dir(
+        ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir.valid()) {
         return std::unexpected(lastErrnoError());
     }
@@ -92,8 +93,8 @@ Status writePrivateFile(const std::filesystem::path& path, std::string_view byte
     if (!fd.valid()) {
         return std::unexpected(lastErrnoError());
     }
-    if (readerGroup && (::fchown(fd.get(), ::geteuid(), *readerGroup) != 0 ||
-                        ::fchmod(fd.get(), 0640) != 0)) {
+    if (readerGroup &&
+        (::fchown(fd.get(), ::geteuid(), *readerGroup) != 0 || ::fchmod(fd.get(), 0640) != 0)) {
         const auto error = lastErrnoError();
         ::unlinkat(dir.get(), fresh.c_str(), 0);
         return std::unexpected(error);

@@ -105,8 +105,7 @@ Status giveEntriesTo(int dirFd, const std::string& path, uid_t uid, gid_t gid) {
             if (!child.valid()) {
                 return fail("taking over " + entryPath, lastErrnoError());
             }
-            if (::fchown(child.get(), uid, gid) != 0 ||
-                ::fchmod(child.get(), 0700) != 0) {
+            if (::fchown(child.get(), uid, gid) != 0 || ::fchmod(child.get(), 0700) != 0) {
                 return fail("taking over " + entryPath, lastErrnoError());
             }
             if (auto below = giveEntriesTo(child.get(), entryPath, uid, gid); !below) {

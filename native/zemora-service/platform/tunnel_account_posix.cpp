@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <charconv>
 #include <fstream>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "entry_owner_posix.h"

@@ -127,28 +127,28 @@ TEST_P(UnsafeProgramTest, IsNeverRun) {
 INSTANTIATE_TEST_SUITE_P(
     Programs, UnsafeProgramTest,
     ::testing::Values(
-        UnsafeProgramCase{
-            "OwnedByAUser",
-            [](const std::filesystem::path& bin) {
-                ASSERT_EQ(::chown((bin / "sing-box").c_str(), kInvokerUid, kInvokerUid), 0);
-            },
-            [](const std::filesystem::path& bin) {
-                return (bin / "sing-box").string() + " belongs to uid 4242, not root";
-            }},
+        UnsafeProgramCase{"OwnedByAUser",
+                          [](const std::filesystem::path& bin) {
+                              ASSERT_EQ(
+                                  ::chown((bin / "sing-box").c_str(), kInvokerUid, kInvokerUid), 0);
+                          },
+                          [](const std::filesystem::path& bin) {
+                              return (bin / "sing-box").string() + " belongs to uid 4242, not root";
+                          }},
         UnsafeProgramCase{
             "InAFolderEveryoneMayWrite",
             [](const std::filesystem::path& bin) { ASSERT_EQ(::chmod(bin.c_str(), 0777), 0); },
             [](const std::filesystem::path& bin) {
                 return bin.string() + " can be changed by others than root";
             }},
-        UnsafeProgramCase{
-            "InAFolderOfAUser",
-            [](const std::filesystem::path& bin) {
-                ASSERT_EQ(::chown(bin.parent_path().c_str(), kInvokerUid, kInvokerUid), 0);
-            },
-            [](const std::filesystem::path& bin) {
-                return bin.parent_path().string() + " belongs to uid 4242, not root";
-            }}),
+        UnsafeProgramCase{"InAFolderOfAUser",
+                          [](const std::filesystem::path& bin) {
+                              ASSERT_EQ(
+                                  ::chown(bin.parent_path().c_str(), kInvokerUid, kInvokerUid), 0);
+                          },
+                          [](const std::filesystem::path& bin) {
+                              return bin.parent_path().string() + " belongs to uid 4242, not root";
+                          }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PosixHostTest, AStateRootOfAUserIsRefused) {
@@ -174,8 +174,7 @@ TEST_F(PosixHostTest, PlantedEntriesAndAHeldDescriptorDoNotReachTheTunnel) {
     { std::ofstream(stateDir() / "planted") << "{}"; }
     const int held = ::open((stateDir() / "planted").c_str(), O_WRONLY);
     ASSERT_GE(held, 0);
-    ASSERT_EQ(::rename((stateDir() / "planted").c_str(), (stateDir() / "config.json").c_str()),
-              0)
+    ASSERT_EQ(::rename((stateDir() / "planted").c_str(), (stateDir() / "config.json").c_str()), 0)
         << "the held file takes the FIFO's name";
     ASSERT_EQ(::mkfifo((stateDir() / "other").c_str(), 0666), 0);
     startHost();

@@ -54,9 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"EmptyObject", "{}"},
         ConfigCase{"WhitespaceAndKeyOrder",
                    "{ \"outbounds\" :[ {\"type\":\"direct\"} ],\t\"inbounds\": [], \"dns\":{} }"},
-        ConfigCase{"EscapesAndNumbersUntouched",
-                   R"({"fake":{"line":"\u00e9\n\""},"dns":{"cache_capacity":12345678901234567890},)"
-                   R"("route":{"rules":[{"port":1.50e+2}]},"outbounds":[{"type":"direct","tag":"é"}]})"}),
+        ConfigCase{
+            "EscapesAndNumbersUntouched",
+            R"({"fake":{"line":"\u00e9\n\""},"dns":{"cache_capacity":12345678901234567890},)"
+            R"("route":{"rules":[{"port":1.50e+2}]},"outbounds":[{"type":"direct","tag":"é"}]})"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(DebugHostTest, ASecondStartReplacesTheTunnel) {

@@ -202,11 +202,11 @@ INSTANTIATE_TEST_SUITE_P(
         RootOnlyCase{"FolderOfAUser", [](const std::filesystem::path& r) { own(r / "bin", kUser); },
                      "bin/sing-box", "bin belongs to uid 4242, not root"},
         RootOnlyCase{"FolderOthersMayWrite",
-                     [](const std::filesystem::path& r) { mode(r / "bin", 0777); },
-                     "bin/sing-box", "bin can be changed by others than root"},
+                     [](const std::filesystem::path& r) { mode(r / "bin", 0777); }, "bin/sing-box",
+                     "bin can be changed by others than root"},
         RootOnlyCase{"StickyFolderOthersMayWrite",
-                     [](const std::filesystem::path& r) { mode(r / "bin", 01777); },
-                     "bin/sing-box", std::nullopt},
+                     [](const std::filesystem::path& r) { mode(r / "bin", 01777); }, "bin/sing-box",
+                     std::nullopt},
         RootOnlyCase{"LinkInAFolderOfAUser",
                      [](const std::filesystem::path& r) {
                          ASSERT_EQ(::mkdir((r / "user").c_str(), 0755), 0);

@@ -3,13 +3,12 @@
 // nested, in the spellings the program reads as the same key (case, Unicode folds, escapes),
 // doubled, reset with null, or hiding a '$'; and realistic configurations that must reach
 // config.json byte for byte.
-#include "checks/config_check.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "checks/config_check.h"
 #include "fakes/fake_system.h"
 #include "request.h"
 #include "tunnel.h"
@@ -224,8 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                    refused("inbounds[0].type")},
         ConfigCase{"ListenOnTheTunInbound", R"({"inbounds":[{"type":"tun","listen":"::"}]})",
                    refused("inbounds[0].listen")},
-        ConfigCase{"ServedFolder",
-                   R"({"inbounds":[{"type":"naive","tls":{"enabled":true}}]})",
+        ConfigCase{"ServedFolder", R"({"inbounds":[{"type":"naive","tls":{"enabled":true}}]})",
                    refused("inbounds[0].type")},
         ConfigCase{"Services", R"({"services":[{"type":"resolved","listen":"0.0.0.0"}]})",
                    refused("services")},
@@ -264,8 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"DuplicateThroughTheKelvinSign",
                    R"({"fake":{"marker":"m","mar\u212Aer":"../x"}})", refused("fake.mar\u212Aer")},
         ConfigCase{"DuplicateThroughTheDottedI",
-                   R"({"inbounds":[],"\u0130nbounds":[{"type":"tun"}]})",
-                   refused("\u0130nbounds")},
+                   R"({"inbounds":[],"\u0130nbounds":[{"type":"tun"}]})", refused("\u0130nbounds")},
         ConfigCase{"DuplicateThroughTheDotlessI",
                    R"({"log":{"t\u0131mestamp":true,"timestamp":false}})",
                    refused("log.timestamp")},
@@ -279,8 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"NullSection", R"({"route":null})", refused("route")},
         ConfigCase{"NullInAList", R"({"route":{"rules":[{"outbound":"a"},null]}})",
                    refused("route.rules[1]")},
-        ConfigCase{"NullInAListOfScalars",
-                   R"({"route":{"rules":[{"domain":["a.example",null]}]}})",
+        ConfigCase{"NullInAListOfScalars", R"({"route":{"rules":[{"domain":["a.example",null]}]}})",
                    refused("route.rules[0].domain[1]")},
 
         // Values of another shape than the key takes.

@@ -31,27 +31,27 @@ TEST_P(GoKeyFoldTest, FoldsAsTheTunnelProgramDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, GoKeyFoldTest,
-    ::testing::Values(
-        FoldCase{"Lower", "server_port", "SERVER_PORT"}, FoldCase{"Upper", "LOG", "LOG"},
-        FoldCase{"Mixed", "lOg", "LOG"}, FoldCase{"DigitsAndPunctuation", "h3-_.9", "H3-_.9"},
-        FoldCase{"Empty", "", ""},
-        // The non-ASCII characters whose simple mappings lead into ASCII.
-        FoldCase{"LongS", "\u017Ftack", "STACK"},      // U+017F: upper case S
-        FoldCase{"KelvinSign", "\u212Aey", "KEY"},     // U+212A: lower case k
-        FoldCase{"DottedCapitalI", "\u0130p", "IP"},   // U+0130: lower case i
-        FoldCase{"DotlessSmallI", "\u0131p", "IP"},    // U+0131: upper case I
-        FoldCase{"AllFour", "\u017F\u212A\u0130\u0131", "SKII"},
-        // Characters whose folds stay outside ASCII, including those whose full (not
-        // simple) mappings reach it, which Go does not use.
-        FoldCase{"Accented", "l\u00E9vel", std::nullopt},
-        FoldCase{"SharpS", "\u00DF", std::nullopt},           // full upper case "SS"
-        FoldCase{"LigatureFi", "\uFB01le", std::nullopt},     // full upper case "FI"
-        FoldCase{"AngstromSign", "\u212B", std::nullopt},     // lower case U+00E5
-        FoldCase{"FullwidthA", "\uFF41", std::nullopt},
-        FoldCase{"CombiningMark", "level\u0301", std::nullopt},
-        FoldCase{"Emoji", "\U0001F600", std::nullopt},
-        FoldCase{"LongerThanAnyName", std::string(GoFoldedKey::kCapacity + 1, 'a'),
-                 std::nullopt}),
+    ::testing::Values(FoldCase{"Lower", "server_port", "SERVER_PORT"},
+                      FoldCase{"Upper", "LOG", "LOG"}, FoldCase{"Mixed", "lOg", "LOG"},
+                      FoldCase{"DigitsAndPunctuation", "h3-_.9", "H3-_.9"},
+                      FoldCase{"Empty", "", ""},
+                      // The non-ASCII characters whose simple mappings lead into ASCII.
+                      FoldCase{"LongS", "\u017Ftack", "STACK"},     // U+017F: upper case S
+                      FoldCase{"KelvinSign", "\u212Aey", "KEY"},    // U+212A: lower case k
+                      FoldCase{"DottedCapitalI", "\u0130p", "IP"},  // U+0130: lower case i
+                      FoldCase{"DotlessSmallI", "\u0131p", "IP"},   // U+0131: upper case I
+                      FoldCase{"AllFour", "\u017F\u212A\u0130\u0131", "SKII"},
+                      // Characters whose folds stay outside ASCII, including those whose full (not
+                      // simple) mappings reach it, which Go does not use.
+                      FoldCase{"Accented", "l\u00E9vel", std::nullopt},
+                      FoldCase{"SharpS", "\u00DF", std::nullopt},        // full upper case "SS"
+                      FoldCase{"LigatureFi", "\uFB01le", std::nullopt},  // full upper case "FI"
+                      FoldCase{"AngstromSign", "\u212B", std::nullopt},  // lower case U+00E5
+                      FoldCase{"FullwidthA", "\uFF41", std::nullopt},
+                      FoldCase{"CombiningMark", "level\u0301", std::nullopt},
+                      FoldCase{"Emoji", "\U0001F600", std::nullopt},
+                      FoldCase{"LongerThanAnyName", std::string(GoFoldedKey::kCapacity + 1, 'a'),
+                               std::nullopt}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(GoKeyFold, MatchesTheVocabularysSpellingOnly) {

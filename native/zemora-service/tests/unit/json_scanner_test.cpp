@@ -447,9 +447,8 @@ TEST(JsonScanner, MutatedRequestsGetTheLibrarysVerdict) {
 }
 
 TEST(JsonScanner, ConfigurationsThatAreNotJsonAreRefusedAsSuch) {
-    for (const std::string config :
-         {"", "{", R"({"log":{},})", R"({"log":{"level":1e400}})",
-          "{\"log\":{\"level\":\"\x01\"}}", "\xef\xbb", "{} x"}) {
+    for (const std::string config : {"", "{", R"({"log":{},})", R"({"log":{"level":1e400}})",
+                                     "{\"log\":{\"level\":\"\x01\"}}", "\xef\xbb", "{} x"}) {
         const auto checked = checkTunnelConfig(config);
         ASSERT_FALSE(checked) << config;
         EXPECT_EQ(checked.error().text, "unsafe config: not JSON") << config;

@@ -70,9 +70,8 @@ std::string repeated(std::string_view piece, std::size_t times) {
 // A start line of about 4 MiB: prefix, then open repeated and close repeated as often as fit.
 std::string nestedLine(std::string_view prefix, std::string_view open, std::string_view inner,
                        std::string_view close, std::string_view suffix) {
-    const std::size_t times =
-        (kLineLimit - 64 - prefix.size() - suffix.size() - inner.size()) /
-        (open.size() + close.size());
+    const std::size_t times = (kLineLimit - 64 - prefix.size() - suffix.size() - inner.size()) /
+                              (open.size() + close.size());
     return std::string(prefix) + repeated(open, times) + std::string(inner) +
            repeated(close, times) + std::string(suffix);
 }
@@ -100,11 +99,9 @@ TEST_P(RequestMemoryTest, CostsLittleBeyondTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, RequestMemoryTest,
     ::testing::Values(
-        MemoryCase{"ListsInTheConfig",
-                   nestedLine(R"({"op":"start","config":)", "[", "", "]", "}")},
-        MemoryCase{"RulesInTheConfig",
-                   nestedLine(R"({"op":"start","config":{"route":)", R"({"rules":[)", "{}",
-                              "]}", "}}")},
+        MemoryCase{"ListsInTheConfig", nestedLine(R"({"op":"start","config":)", "[", "", "]", "}")},
+        MemoryCase{"RulesInTheConfig", nestedLine(R"({"op":"start","config":{"route":)",
+                                                  R"({"rules":[)", "{}", "]}", "}}")},
         MemoryCase{"ObjectsOutsideTheConfig",
                    nestedLine(R"({"op":"start","config":{},"x":)", R"({"a":)", "1", "}", "}")},
         MemoryCase{"ManyHeaderNames",

@@ -148,8 +148,7 @@ TEST_P(DecodeRequestVerdictTest, ChecksTheCarriedConfig) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, DecodeRequestVerdictTest,
     ::testing::Values(
-        VerdictCase{"Safe", R"({"op":"start","config":{"log":{"level":"warn"}}})",
-                    std::nullopt},
+        VerdictCase{"Safe", R"({"op":"start","config":{"log":{"level":"warn"}}})", std::nullopt},
         VerdictCase{"Unsafe", R"({"op":"start","config":{"log":{"output":"/etc/passwd"}}})",
                     "unsafe config: log.output: not allowed"},
         VerdictCase{"UnsafeBeforeTheOp",
@@ -172,12 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"op":"start","config":{"\u0065xperimental":{"clash_api":)"
                     R"({"external_controller":"127.0.0.1:9090"}}}})",
                     "unsafe config: experimental: not allowed"},
-        VerdictCase{"ScalarConfig", R"({"op":"start","config":"x"})",
-                    "unsafe config: not allowed"},
-        VerdictCase{"NestedListConfig",
-                    R"({"op":"start","config":)" + std::string(40, '[') + std::string(40, ']') +
-                        "}",
-                    "unsafe config: not allowed"}),
+        VerdictCase{"ScalarConfig", R"({"op":"start","config":"x"})", "unsafe config: not allowed"},
+        VerdictCase{
+            "NestedListConfig",
+            R"({"op":"start","config":)" + std::string(40, '[') + std::string(40, ']') + "}",
+            "unsafe config: not allowed"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(DecodeRequest, ARefusedConfigDoesNotHideAMalformedLine) {

@@ -136,12 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "ProgramData is not set"},
         FailureCase{"CannotCreate", [](Steps& s) { s.createFailure = Error{"Access is denied."}; },
                     "creating " + pathText(kDir) + ": Access is denied."},
-        FailureCase{"ParentsOthersCanChange",
-                    [](Steps& s) {
-                        s.parentsFailure = Error{"/srv can be changed by others than root"};
-                    },
-                    "refusing the state directory " + pathText(kDir) +
-                        ": /srv can be changed by others than root"},
+        FailureCase{
+            "ParentsOthersCanChange",
+            [](Steps& s) { s.parentsFailure = Error{"/srv can be changed by others than root"}; },
+            "refusing the state directory " + pathText(kDir) +
+                ": /srv can be changed by others than root"},
         FailureCase{
             "CannotLockDown",
             [](Steps& s) { s.lockFailure = Error{"securing " + pathText(kDir) + ": denied"}; },
@@ -151,9 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
                         s.takeOverFailure = Error{"taking over " + pathText(kDir) + "/x: denied"};
                     },
                     "taking over " + pathText(kDir) + "/x: denied"},
-        FailureCase{"CannotShare",
-                    [](Steps& s) { s.shareFailure = Error{"no user to run the tunnel program as"}; },
-                    "no user to run the tunnel program as"}),
+        FailureCase{
+            "CannotShare",
+            [](Steps& s) { s.shareFailure = Error{"no user to run the tunnel program as"}; },
+            "no user to run the tunnel program as"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(StateDir, ConcurrentFirstCallersShareOneResult) {
