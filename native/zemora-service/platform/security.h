@@ -21,8 +21,11 @@ Result<bool> isElevated();
 Status lockDown(const std::filesystem::path& dir);
 
 // Refuses path unless only the system's administrators can change what it names: path and
-// every folder above it must belong to root (Windows: SYSTEM, the Administrators or
-// TrustedInstaller) and be writable by nobody else. A folder everyone may write to passes
+// every folder above it must belong to root (Windows: SYSTEM, the Administrators,
+// TrustedInstaller or the account the process runs as, which is SYSTEM for the service) and
+// be writable by nobody else (on Windows: no other account is granted a right to write,
+// delete, rename or re-permission it, or for a folder to add entries, except a volume's root
+// folder, where every user may add folders of their own). A folder everyone may write to passes
 // only with the sticky bit (as /tmp), where nobody may rename or remove what is not theirs;
 // symbolic links on the way are followed, and both the links' folders and the target's are
 // checked. Errors: "<path> belongs to uid <n>, not root", "<path> can be changed by others

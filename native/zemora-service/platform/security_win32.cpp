@@ -6,6 +6,8 @@
 // clang-format on
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "../path_text.h"
@@ -246,6 +248,116 @@ Status takeOverEntries(const std::filesystem::path& dir) {
         return fail("taking over " + pathText(dir), systemError(GetLastError()));
     }
     return takeOverBelow(dir, owner->data(), &empty);
+}
+
+}  // namespace zemora::platform
+
+namespace zemora::platform {
+namespace {
+
+// SYSTEM, the Administrators and TrustedInstaller, and the account the service itself runs as
+// (SYSTEM for the service; the elevated administrator who started a debug host): the
+// accounts that may own and change what the service runs.
+bool isTrustedSid(PSID sid, const std::string& ownSid) {
+    if (IsWellKnownSid(sid, WinLocalSystemSid) ||
+        IsWellKnownSid(sid, WinBuiltinAdministratorsSid)) {
+        return true;
+    }
+    LPWSTR text = nullptr;
+    if (!ConvertSidToStringSidW(sid, &text)) {
+        return false;
+    }
+    const std::string utf8 = win32::toUtf8(text);
+    LocalFree(text);
+    return utf8 == "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464" ||
+           utf8 == ownSid;
+}
+
+std::string sidText(PSID sid) {
+    LPWSTR text = nullptr;
+    if (!ConvertSidToStringSidW(sid, &text)) {
+        return "an unknown account";
+    }
+    std::string utf8 = win32::toUtf8(text);
+    LocalFree(text);
+    return utf8;
+}
+
+// The rights by which another account could change what entry names: for the program, any
+// write; for a folder above it, adding, removing or renaming its entries and changing its
+// rights. A volume's root folder lets every user add folders of their own, which changes
+// nothing already in it.
+ACCESS_MASK changingRights(bool isFile, bool isVolumeRoot) {
+    ACCESS_MASK rights = DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_ALL | GENERIC_WRITE |
+                         FILE_DELETE_CHILD | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES;
+    if (isFile || !isVolumeRoot) {
+        rights |= FILE_WRITE_DATA | FILE_APPEND_DATA;  // FILE_ADD_FILE, FILE_ADD_SUBDIRECTORY
+    }
+    return rights;
+}
+
+Status verifyEntry(const std::filesystem::path& entry, bool isFile, bool isVolumeRoot,
+                   const std::string& ownSid) {
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD read = GetNamedSecurityInfoW(entry.c_str(), SE_FILE_OBJECT,
+                                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                             &owner, nullptr, &dacl, nullptr, &descriptor);
+    if (read != ERROR_SUCCESS) {
+        return fail(pathText(entry), systemError(read));
+    }
+    std::unique_ptr<void, decltype(&LocalFree)> held(descriptor, &LocalFree);
+    if (owner == nullptr || !isTrustedSid(owner, ownSid)) {
+        return fail(pathText(entry) + " belongs to " + (owner ? sidText(owner) : "nobody") +
+                    ", not SYSTEM, the Administrators or TrustedInstaller");
+    }
+    const auto others = fail(pathText(entry) + " can be changed by others than the administrators");
+    if (dacl == nullptr) {
+        return others;  // no DACL: everyone has every right
+    }
+    const ACCESS_MASK changing = changingRights(isFile, isVolumeRoot);
+    for (DWORD index = 0; index < dacl->AceCount; ++index) {
+        void* ace = nullptr;
+        if (!GetAce(dacl, index, &ace)) {
+            return fail(pathText(entry), systemError(GetLastError()));
+        }
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE)) {
+            continue;
+        }
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+        PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+        if ((allowed->Mask & changing) != 0 && !isTrustedSid(sid, ownSid)) {
+            return others;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Status verifyRootOnly(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(path, ec).lexically_normal();
+    if (ec) {
+        return fail(pathText(path), Error{ec.message()});
+    }
+    const auto ownSid = currentUserSID();
+    if (!ownSid) {
+        return std::unexpected(ownSid.error());
+    }
+    bool isFile = !std::filesystem::is_directory(absolute, ec);
+    for (auto entry = absolute;; entry = entry.parent_path()) {
+        const bool isVolumeRoot = entry == entry.root_path();
+        if (auto checked = verifyEntry(entry, isFile, isVolumeRoot, *ownSid); !checked) {
+            return checked;
+        }
+        if (isVolumeRoot || entry == entry.parent_path()) {
+            return {};
+        }
+        isFile = false;
+    }
 }
 
 }  // namespace zemora::platform

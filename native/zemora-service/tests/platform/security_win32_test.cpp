@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "acl_entries_win32.h"
+#include "path_text.h"
 #include "platform/security.h"
 #include "support/scratch_dir.h"
 
@@ -320,6 +322,86 @@ TEST_F(LockDownTest, AMissingDirectoryFailsWithTheSystemsText) {
     const std::string prefix = "securing " + missing.string() + ": ";
     EXPECT_EQ(locked.error().text.substr(0, prefix.size()), prefix) << locked.error().text;
     EXPECT_GT(locked.error().text.size(), prefix.size());
+}
+
+// A program of the test's own whose descriptor is then given by SDDL (owner and DACL).
+class RootOnlyWin32Test : public ::testing::Test {
+protected:
+    void SetUp() override { std::ofstream(program_) << "program"; }
+
+    // Sets the owner and the protected DACL of the program; false when the system keeps
+    // neither (they are read back).
+    bool describe(const wchar_t* sddl) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1,
+                                                                  &descriptor, nullptr)) {
+            return false;
+        }
+        BOOL present = FALSE;
+        BOOL defaulted = FALSE;
+        PACL dacl = nullptr;
+        PSID owner = nullptr;
+        GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+        GetSecurityDescriptorOwner(descriptor, &owner, &defaulted);
+        const DWORD set =
+            SetNamedSecurityInfoW(const_cast<wchar_t*>(program_.c_str()), SE_FILE_OBJECT,
+                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                                      PROTECTED_DACL_SECURITY_INFORMATION,
+                                  owner, nullptr, dacl, nullptr);
+        LocalFree(descriptor);
+        if (set != ERROR_SUCCESS) {
+            return false;
+        }
+        PSECURITY_DESCRIPTOR readBack = nullptr;
+        if (GetNamedSecurityInfoW(program_.c_str(), SE_FILE_OBJECT,
+                                  OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, nullptr, nullptr, &readBack) != ERROR_SUCCESS) {
+            return false;
+        }
+        LPWSTR text = nullptr;
+        ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            readBack, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+            &text, nullptr);
+        const bool kept = text != nullptr && std::wstring(text) == sddl;
+        if (!kept && text != nullptr) {
+            std::fwprintf(stderr, L"the system keeps %ls for %ls\n", text, sddl);
+        }
+        LocalFree(text);
+        LocalFree(readBack);
+        return kept;
+    }
+
+    zemora::test::ScratchDir scratch_;
+    std::filesystem::path program_ = scratch_.path() / L"sing-box.exe";
+};
+
+TEST_F(RootOnlyWin32Test, AProgramOfTheAdministratorsPasses) {
+    if (!describe(L"O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FRFX;;;BU)")) {
+        GTEST_SKIP() << "this system does not keep a file's owner and DACL as set";
+    }
+    const auto verified = verifyRootOnly(program_);
+    EXPECT_TRUE(verified) << verified.error().text;
+}
+
+TEST_F(RootOnlyWin32Test, AProgramOfAUserIsRefused) {
+    if (!describe(L"O:BUD:P(A;;FA;;;SY)(A;;FA;;;BA)")) {
+        GTEST_SKIP() << "this system does not keep a file's owner and DACL as set";
+    }
+    const auto verified = verifyRootOnly(program_);
+    ASSERT_FALSE(verified);
+    EXPECT_EQ(verified.error().text,
+              pathText(program_) +
+                  " belongs to S-1-5-32-545, not SYSTEM, the Administrators or TrustedInstaller");
+}
+
+TEST_F(RootOnlyWin32Test, AProgramEveryoneMayWriteIsRefused) {
+    if (!describe(L"O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FW;;;WD)")) {
+        GTEST_SKIP() << "this system does not keep a file's owner and DACL as set";
+    }
+    const auto verified = verifyRootOnly(program_);
+    ASSERT_FALSE(verified);
+    EXPECT_EQ(verified.error().text,
+              pathText(program_) + " can be changed by others than the administrators");
 }
 
 }  // namespace
