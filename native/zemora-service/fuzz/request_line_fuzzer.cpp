@@ -9,30 +9,12 @@
 
 #include "checks/config_check.h"
 #include "fuzz_check.h"
-#include "json_scanner.h"
 #include "request.h"
-
-namespace {
-
-// Takes every event and stops none.
-struct AcceptAll {
-    bool null() { return true; }
-    bool boolean(bool) { return true; }
-    bool number(std::string_view) { return true; }
-    bool string(std::string_view) { return true; }
-    bool key(std::string_view) { return true; }
-    bool startObject() { return true; }
-    bool endObject() { return true; }
-    bool startArray() { return true; }
-    bool endArray() { return true; }
-};
-
-}  // namespace
+#include "support/any_json_value.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view line(reinterpret_cast<const char*>(data), size);
-    AcceptAll events;
-    const bool scanned = zemora::JsonScanner(line).scan(events) == zemora::JsonScan::Complete;
+    const bool scanned = zemora::test::scannerAccepts(line);
     const bool library = nlohmann::json::accept(line);
     ZEMORA_FUZZ_CHECK(scanned == library, "the scanner and the JSON library disagree");
 

@@ -15,29 +15,15 @@
 
 #include "checks/config_check.h"
 #include "request.h"
+#include "support/any_json_value.h"
 
 namespace zemora {
 namespace {
 
 using namespace std::string_literals;
 
-// Takes every event, so the scan's outcome is the text's verdict alone.
-struct AnyValue {
-    bool null() { return true; }
-    bool boolean(bool) { return true; }
-    bool number(std::string_view) { return true; }
-    bool string(std::string_view) { return true; }
-    bool key(std::string_view) { return true; }
-    bool startObject() { return true; }
-    bool endObject() { return true; }
-    bool startArray() { return true; }
-    bool endArray() { return true; }
-};
-
-bool scannerAccepts(std::string_view text) {
-    AnyValue any;
-    return JsonScanner(text).scan(any) == JsonScan::Complete;
-}
+using test::AnyValue;
+using test::scannerAccepts;
 
 // What a decoded line must hold; the Request itself only views its line.
 struct Decoded {
