@@ -3,6 +3,7 @@
 // systemd), and the host is started the way the unit written by install starts it.
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -125,6 +126,20 @@ protected:
         return messages;
     }
 };
+
+// A service registered from a folder that others can change would run their program as root.
+TEST_F(ServiceUnitTest, InstallFromAFolderOthersCanChangeIsRefused) {
+    const auto folder = otherFolder();
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const auto run = tool("install", folder);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::vector<std::string>{"install: refusing to install from " +
+                                                folder.string() + ": " + folder.string() +
+                                                " can be changed by others than root"});
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_FALSE(std::filesystem::exists(unitFile()));
+    EXPECT_FALSE(std::filesystem::exists(standIn() / "calls")) << "systemctl was called";
+}
 
 TEST_F(ServiceUnitTest, InstallWritesTheUnitEnablesAndStartsIt) {
     const auto run = tool("install");
