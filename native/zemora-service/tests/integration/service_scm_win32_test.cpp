@@ -187,7 +187,7 @@ protected:
     }
 
     // Starts a tunnel through the pipe and returns the status once the stand-in has
-    // announced itself (its pid, and its working directory: the service's state directory).
+    // announced itself (its pid, and its working directory, inside the service's state directory).
     nlohmann::json startTunnel() {
         EXPECT_EQ(ask(R"({"op":"start","config":{}})").dump(), kIdle);
         const auto deadline = std::chrono::steady_clock::now() + kEventTimeout;
@@ -200,16 +200,17 @@ protected:
         }
     }
 
-    // The state directory the stand-in tunnel reported, if it did. The service's
-    // ProgramData is the service manager's to choose (Wine gives services another one than
-    // its consoles), so the tests learn it from the tunnel.
+    // The state directory, the folder of the working directory the stand-in tunnel reported
+    // (its own, "tunnel"), if it did. The service's ProgramData is the service manager's to
+    // choose (Wine gives services another one than its consoles), so the tests learn it from
+    // the tunnel.
     static std::optional<std::filesystem::path> stateDirIn(const nlohmann::json& status) {
         const std::string prefix = "fake-tunnel: working directory ";
         for (const auto& line : status.value("log", nlohmann::json::array())) {
             const auto text = line.get<std::string>();
             if (text.starts_with(prefix)) {
                 const auto utf8 = text.substr(prefix.size());
-                return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+                return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).parent_path();
             }
         }
         return std::nullopt;

@@ -3,8 +3,9 @@
 //   echo-args ARG...   prints each further argument on a line of its own, then exits 0
 //   lines              prints "out line" on stdout and "err line" on stderr, then waits
 //   pid                prints its own process id, then waits
-//   grandchild         starts itself in "pid" mode with the same output streams, prints the
-//                      started process's id, then waits
+//   grandchild         starts itself in "pid" mode with the same output streams (the started
+//                      process prints its id), says "started the grandchild" on stderr and
+//                      waits; or says "cannot start the grandchild" and exits 1
 //   stdin              prints how many bytes standard input gave before it ended, exits 0
 //   window             prints whether it has a console window, exits 0
 //   flood              writes to stdout until a write fails, then exits 3
@@ -96,6 +97,7 @@ int main() {
         }
         CloseHandle(info.hThread);
         CloseHandle(info.hProcess);
+        writeTo(STD_ERROR_HANDLE, "started the grandchild\n");
         waitUntilKilled();
     }
     if (mode == L"stdin") {
