@@ -35,8 +35,6 @@ ApplicationWindow {
 
     function pageFor(location: string): Component {
         switch (location) {
-        case "/":
-            return splashPage;
         case "/welcome":
             return welcomePage;
         case "/login":
@@ -53,22 +51,26 @@ ApplicationWindow {
             return linkEmailPage;
         case "/app/devices":
             return devicesPage;
-        default:
-            return placeholderPage;
         }
+        // "/", and nothing else: the router knows no other location.
+        return splashPage;
     }
 
-    function show(change: int) {
-        const page = pageFor(App.router.location);
-        const properties = {
-            "location": App.router.location
-        };
-        if (change === AppRouter.Pushed)
-            pages.push(page, properties);
-        else if (change === AppRouter.Popped)
-            pages.pop();
-        else
-            pages.replace(null, page, properties);
+    // Applies one change of the router's stack (see PageStackFollower) to the pages.
+    function apply(replaceAll: bool, pop: int, push: list<string>) {
+        let rest = push;
+        if (replaceAll) {
+            pages.replace(null, pageFor(rest[0]), {
+                "location": rest[0]
+            });
+            rest = rest.slice(1);
+        } else if (pop > 0) {
+            pages.pop(pages.get(pages.depth - 1 - pop));
+        }
+        for (const location of rest)
+            pages.push(pageFor(location), {
+                "location": location
+            });
         // The keyboard focus moves into the screen that is shown (to its main control where it
         // names one), so that a screen reader announces the screen by its title.
         if (pages.currentItem)
@@ -80,20 +82,21 @@ ApplicationWindow {
 
         objectName: "pages"
         anchors.fill: parent
-        Component.onCompleted: window.show(AppRouter.Replaced)
+        Component.onCompleted: follower.showNow()
+    }
+
+    // The pages follow the router a turn late, so that a location only passed on the way
+    // within one turn is never built.
+    PageStackFollower {
+        id: follower
+
+        router: App.router
+        onChange: (replaceAll, pop, push) => window.apply(replaceAll, pop, push)
     }
 
     // Above the pages, sheets and dialogs, so a message outlives what posted it.
     ZemoraSnackBar {
         parent: Overlay.overlay
-    }
-
-    Connections {
-        function onNavigated(change: int) {
-            window.show(change);
-        }
-
-        target: App.router
     }
 
     Component {
@@ -152,11 +155,5 @@ ApplicationWindow {
         id: devicesPage
 
         DevicesScreen {}
-    }
-
-    Component {
-        id: placeholderPage
-
-        PlaceholderPage {}
     }
 }

@@ -46,7 +46,7 @@ Page {
     DevicesScreenModel {
         id: devicesModel
 
-        response: watch.value
+        watch: watch
         texts: screen.texts
     }
 
@@ -88,22 +88,16 @@ Page {
             alignment: Qt.AlignRight
             background: null
 
-            Button {
-                Accessible.onPressAction: clicked()
+            ZemoraTextButton {
                 objectName: "removeDeviceCancel"
-                flat: true
                 text: screen.texts.cancel
-                Accessible.name: text
                 onClicked: removeDialog.close()
             }
 
-            Button {
-                Accessible.onPressAction: clicked()
+            ZemoraTextButton {
                 objectName: "removeDeviceConfirm"
-                flat: true
                 text: screen.texts.removeDevice
-                Material.foreground: ZemoraTheme.error
-                Accessible.name: text
+                destructive: true
                 onClicked: {
                     removeDialog.close();
                     removing.removeDevice(screen.pendingId);
@@ -116,25 +110,23 @@ Page {
     BusyIndicator {
         objectName: "devicesLoading"
         anchors.centerIn: parent
-        visible: !watch.hasValue && !watch.hasError
+        visible: devicesModel.showSpinner
         running: visible
     }
 
-    Button {
-        Accessible.onPressAction: clicked()
+    // After a failed load; it stays during the reload it starts, until the new result.
+    ZemoraTextButton {
         objectName: "devicesRetry"
         anchors.centerIn: parent
-        visible: !watch.hasValue && watch.hasError
-        flat: true
+        visible: devicesModel.showRetry
         text: screen.texts.retry
-        Accessible.name: text
         onClicked: watch.invalidate()
     }
 
     Label {
         objectName: "noDevices"
         anchors.centerIn: parent
-        visible: watch.hasValue && devicesModel.empty
+        visible: devicesModel.showEmpty
         text: screen.texts.noDevicesYet
         font: ZemoraTheme.bodyMedium
         color: ZemoraTheme.onSurfaceVariant
@@ -146,7 +138,7 @@ Page {
         objectName: "devicesList"
         anchors.fill: parent
         anchors.margins: 16
-        visible: watch.hasValue && !devicesModel.empty
+        visible: devicesModel.showList
         spacing: 8
         clip: true
         model: devicesModel

@@ -84,7 +84,7 @@ Page {
                 objectName: "numberField"
                 Layout.fillWidth: true
                 Layout.topMargin: 24
-                label: login.texts.accountNumberHint
+                hint: login.texts.accountNumberHint
                 focus: true
                 horizontalAlignment: TextInput.AlignHCenter
                 font.family: ZemoraTheme.titleLarge.family

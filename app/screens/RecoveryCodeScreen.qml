@@ -76,7 +76,7 @@ Page {
                 objectName: "codeField"
                 Layout.fillWidth: true
                 Layout.topMargin: 24
-                label: code.texts.codeHint
+                hint: code.texts.codeHint
                 focus: true
                 maximumLength: 6
                 horizontalAlignment: TextInput.AlignHCenter

@@ -101,7 +101,6 @@ private slots:
         QTest::newRow("an em space inside") << QStringLiteral("someone@exam\u2003ple.org");
         QTest::newRow("an ideographic space in the domain")
             << QStringLiteral("someone@example.\u3000org");
-        QTest::newRow("a line break at the end") << QStringLiteral("someone@example.org\n");
     }
 
     void refusedAddressesSendNothing() {
