@@ -22,6 +22,11 @@ struct ConfigCase {
     std::optional<std::string> refusal;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const ConfigCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 std::optional<std::string> refused(const std::string& keyPath, const std::string& reason) {
     return "unsafe config: " + keyPath + ": " + reason;
 }
