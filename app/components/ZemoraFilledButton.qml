@@ -44,8 +44,8 @@ Button {
 
         BusyIndicator {
             anchors.centerIn: parent
-            implicitWidth: 20
-            implicitHeight: 20
+            implicitWidth: 22
+            implicitHeight: 22
             padding: 0
             visible: root.busy
             running: root.busy

@@ -23,6 +23,7 @@
 #include "components/snack_bar_messages.h"
 #include "core/config.h"
 #include "router/app_router.h"
+#include "state/async_value.h"
 #include "state/locale_controller.h"
 #include "state/providers.h"
 #include "state/session_notifier.h"
@@ -364,6 +365,147 @@ private slots:
         QCOMPARE(app->lastSnack(), QStringLiteral("Recovery email linked"));
         QTRY_VERIFY(app->showing(QStringLiteral("recoveryMenuButton")));
         screenshot(*app, QStringLiteral("recovery_linked_en"));
+    }
+
+    // Every load of the list fails: the automatic retries run on the app's clock, and once
+    // they are spent the screen shows `shown`. False when it never does.
+    bool retriesSpentShow(TestApp& app, const QString& shown) {
+        for (int wait = 0; wait < 40; ++wait) {
+            if (app.showing(shown)) {
+                return true;
+            }
+            QTest::qWait(100);
+            app.clock.advance(7s);
+        }
+        return app.showing(shown);
+    }
+
+    void failLoadingTheDevices(int times) {
+        for (int i = 0; i < times; ++i) {
+            QVERIFY(runTask(backend_->post(
+                                QStringLiteral("/test/next"),
+                                QJsonObject{{QStringLiteral("method"), QStringLiteral("GET")},
+                                            {QStringLiteral("path"), QStringLiteral("/api/devices")},
+                                            {QStringLiteral("status"), 503}}))
+                        .succeeded());
+        }
+    }
+
+    // "Retry" stays on screen during the reload it starts, until the list replaces it; a
+    // reload after a shown list that fails after its retries shows "Retry" instead of the
+    // old list.
+    void devicesRetryAndAFailedReload() {
+        MemorySecureStore otherStore;
+        BffClient other(otherStore, backend_->baseUrl());
+        QVERIFY(runTask(other.loadToken()).succeeded());
+        QVERIFY(runTask(other.loginAccount(number_)).succeeded());
+        QVERIFY(runTask(other.registerDevice()).succeeded());
+        const QString otherId = *other.deviceId();
+        // The first load and its ten retries.
+        failLoadingTheDevices(AsyncValueBase::maxRetries + 1);
+
+        auto app = startOnAccountTab(QStringLiteral("en"));
+        QVERIFY2(app, "the account tab did not show");
+        QVERIFY(app->click(QStringLiteral("devicesRow")));
+        QTRY_VERIFY(app->showing(QStringLiteral("page:/app/devices")));
+        QVERIFY(app->showing(QStringLiteral("devicesLoading")));
+        QVERIFY2(retriesSpentShow(*app, QStringLiteral("devicesRetry")),
+                 qPrintable(app->describe()));
+        QVERIFY(!app->showing(QStringLiteral("devicesLoading")));
+        screenshot(*app, QStringLiteral("devices_retry_en"));
+
+        // The reload answers slowly: the button stays meanwhile.
+        QVERIFY(runTask(backend_->post(
+                            QStringLiteral("/test/next"),
+                            QJsonObject{{QStringLiteral("method"), QStringLiteral("GET")},
+                                        {QStringLiteral("path"), QStringLiteral("/api/devices")},
+                                        {QStringLiteral("status"), 0},
+                                        {QStringLiteral("delayMs"), 1500}}))
+                    .succeeded());
+        QVERIFY(app->click(QStringLiteral("devicesRetry")));
+        QTest::qWait(700);
+        QVERIFY(app->showing(QStringLiteral("devicesRetry")));
+        QVERIFY(!app->showing(QStringLiteral("devicesLoading")));
+        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("device:") + otherId), 10000);
+        QVERIFY(!app->showing(QStringLiteral("devicesRetry")));
+
+        // A removal reloads the list, slowly, and it fails (the visit has spent its retries):
+        // the old list stays while the reload runs, then "Retry" replaces it.
+        QVERIFY(runTask(backend_->post(
+                            QStringLiteral("/test/next"),
+                            QJsonObject{{QStringLiteral("method"), QStringLiteral("GET")},
+                                        {QStringLiteral("path"), QStringLiteral("/api/devices")},
+                                        {QStringLiteral("status"), 503},
+                                        {QStringLiteral("delayMs"), 1500}}))
+                    .succeeded());
+        QVERIFY(app->click(QStringLiteral("removeDevice:") + otherId));
+        QTRY_VERIFY(app->showing(QStringLiteral("removeDeviceDialog")));
+        QVERIFY(app->click(QStringLiteral("removeDeviceConfirm")));
+        QTRY_VERIFY(!app->showing(QStringLiteral("removeDeviceDialog")));
+        QTest::qWait(300);
+        QVERIFY(app->showing(QStringLiteral("devicesList")));
+        QVERIFY(!app->showing(QStringLiteral("devicesLoading")));
+        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("devicesRetry")), 10000);
+        QVERIFY(!app->showing(QStringLiteral("devicesList")));
+    }
+
+    // Each opening of the redeem sheet starts fresh, even while a dismissed redemption still
+    // runs; that redemption's success only posts its snack bar, and a late failure shows
+    // nowhere.
+    void aDismissedRedemptionLeavesTheNextSheetAlone() {
+        const auto codes = runTask(backend_->get(QStringLiteral("/test/prepaid-codes")));
+        QVERIFY(codes.succeeded());
+        QString code;
+        for (const QJsonValue detail :
+             codes.value->toObject().value(QStringLiteral("details")).toArray()) {
+            if (detail.toObject().value(QStringLiteral("months")).toInt() == 3) {
+                code = detail.toObject().value(QStringLiteral("code")).toString();
+            }
+        }
+        QVERIFY(!code.isEmpty());
+        const auto slowRedeem = [&](int status) {
+            return runTask(backend_->post(
+                               QStringLiteral("/test/next"),
+                               QJsonObject{{QStringLiteral("method"), QStringLiteral("POST")},
+                                           {QStringLiteral("path"), QStringLiteral("/api/redeem")},
+                                           {QStringLiteral("status"), status},
+                                           {QStringLiteral("delayMs"), 1500}}))
+                .succeeded();
+        };
+        auto app = startOnAccountTab(QStringLiteral("en"));
+        QVERIFY2(app, "the account tab did not show");
+
+        for (const int status : {0, 500}) {
+            QVERIFY(slowRedeem(status));
+            QVERIFY(app->click(QStringLiteral("redeemCode")));
+            QTRY_VERIFY(app->showing(QStringLiteral("redeemSheet")));
+            QVERIFY(app->type(QStringLiteral("redeemCodeField"), code));
+            QTest::keyClick(app->host.window(), Qt::Key_Return);
+            QTRY_VERIFY(app->item(QStringLiteral("redeemSubmit"))->property("busy").toBool());
+            QTest::keyClick(app->host.window(), Qt::Key_Escape);
+            QTRY_VERIFY(!app->showing(QStringLiteral("redeemSheet")));
+
+            const QString snackBefore = app->lastSnack();
+            QVERIFY(app->click(QStringLiteral("redeemCode")));
+            QTRY_VERIFY(app->showing(QStringLiteral("redeemSheet")));
+            QCOMPARE(app->text(QStringLiteral("redeemCodeField")), QString());
+            QVERIFY(!app->item(QStringLiteral("redeemSubmit"))->property("busy").toBool());
+            QVERIFY(!app->showing(QStringLiteral("redeemError")));
+
+            // The old redemption ends while the new sheet is open.
+            QTest::qWait(2000);
+            QVERIFY2(app->showing(QStringLiteral("redeemSheet")), qPrintable(app->describe()));
+            QCOMPARE(app->text(QStringLiteral("redeemCodeField")), QString());
+            QVERIFY(!app->item(QStringLiteral("redeemSubmit"))->property("busy").toBool());
+            QVERIFY(!app->showing(QStringLiteral("redeemError")));
+            if (status == 0) {
+                QCOMPARE(app->lastSnack(), QStringLiteral("3 months added to your account"));
+            } else {
+                QCOMPARE(app->lastSnack(), snackBefore);
+            }
+            QTest::keyClick(app->host.window(), Qt::Key_Escape);
+            QTRY_VERIFY(!app->showing(QStringLiteral("redeemSheet")));
+        }
     }
 
     void removeAnotherDeviceThenThisOne() {
