@@ -16,10 +16,9 @@ Item {
     id: launcher
 
     function showRedeemSheet() {
-        const sheet = sheetComponent.createObject(launcher, {
+        sheetComponent.createObject(launcher, {
             "parent": launcher.Overlay.overlay
         });
-        sheet.open();
     }
 
     Component {
@@ -53,6 +52,7 @@ Item {
             interactive: opened
             dragMargin: 0
             Material.background: ZemoraTheme.surfaceContainerLow
+            Component.onCompleted: open()
             onOpened: code.forceActiveFocus()
             onClosed: leaveWhenDone()
 

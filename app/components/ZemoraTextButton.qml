@@ -38,33 +38,32 @@ Button {
     verticalPadding: 10
     Accessible.name: text
 
-    contentItem: Item {
-        implicitWidth: row.implicitWidth
-        implicitHeight: row.implicitHeight
+    // Centred between two fillers: a RowLayout as the content item spans the whole button.
+    contentItem: RowLayout {
+        spacing: 8
 
-        RowLayout {
-            id: row
+        Item {
+            Layout.fillWidth: true
+        }
 
-            anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width)
-            spacing: 8
+        ZemoraIcon {
+            visible: root.iconName.length > 0
+            name: root.iconName
+            size: root.iconSize
+            color: root.contentColor
+        }
 
-            ZemoraIcon {
-                visible: root.iconName.length > 0
-                name: root.iconName
-                size: root.iconSize
-                color: root.contentColor
-            }
+        Text {
+            Layout.maximumWidth: root.availableWidth - (root.iconName.length > 0 ? root.iconSize + 8 : 0)
+            text: root.text
+            font: root.font
+            color: root.contentColor
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+        }
 
-            Text {
-                Layout.fillWidth: true
-                text: root.text
-                font: root.font
-                color: root.contentColor
-                elide: Text.ElideRight
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
+        Item {
+            Layout.fillWidth: true
         }
     }
 

@@ -26,8 +26,8 @@ void PageStackFollower::setRouter(AppRouter* router) {
     QObject::disconnect(connection_);
     router_ = router;
     if (router_) {
-        connection_ = connect(router_, &AppRouter::navigated, this,
-                              &PageStackFollower::noteNavigation);
+        connection_ =
+            connect(router_, &AppRouter::navigated, this, &PageStackFollower::noteNavigation);
     }
     emit routerChanged();
 }

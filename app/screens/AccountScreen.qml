@@ -101,6 +101,27 @@ FocusScope {
         onChosen: choice => App.locale.setLanguage(accountModel.languageCodeOf(choice))
     }
 
+    // The linked recovery address's menu, opened under its button.
+    Menu {
+        id: recoveryMenu
+
+        MenuItem {
+            Accessible.onPressAction: clicked()
+            objectName: "recoveryChange"
+            text: screen.texts.changeEmail
+            Accessible.name: text
+            onTriggered: App.router.push("/app/email")
+        }
+
+        MenuItem {
+            Accessible.onPressAction: clicked()
+            objectName: "recoveryRemove"
+            text: screen.texts.removeEmail
+            Accessible.name: text
+            onTriggered: unlinkDialog.open()
+        }
+    }
+
     ConfirmDialog {
         id: unlinkDialog
 
@@ -415,7 +436,7 @@ FocusScope {
                         // Linked, the row itself does nothing: its menu changes or removes.
                         enabled: true
                         Accessible.role: accountModel.recoveryLinked ? Accessible.StaticText : Accessible.Button
-                        Accessible.name: screen.texts.linkEmailTitle + ": " + recoverySubtitle.text
+                        Accessible.name: screen.texts.linkEmailTitle + ": " + (accountModel.recoveryLinked ? screen.texts.recoveryLinked : screen.texts.noRecoveryEmail)
                         onClicked: {
                             if (!accountModel.recoveryLinked)
                                 App.router.push("/app/email");
@@ -440,8 +461,6 @@ FocusScope {
                                 }
 
                                 Label {
-                                    id: recoverySubtitle
-
                                     objectName: "recoverySubtitle"
                                     Layout.fillWidth: true
                                     text: accountModel.recoveryLinked ? screen.texts.recoveryLinked : screen.texts.noRecoveryEmail
@@ -460,32 +479,13 @@ FocusScope {
                                 padding: 0
                                 Accessible.role: Accessible.ButtonMenu
                                 Accessible.name: screen.texts.recoveryOptions
-                                onClicked: recoveryMenu.popup()
+                                onClicked: recoveryMenu.popup(this, 0, height)
 
                                 contentItem: ZemoraIcon {
                                     name: "moreVert"
                                     color: ZemoraTheme.onSurfaceVariant
                                 }
 
-                                Menu {
-                                    id: recoveryMenu
-
-                                    MenuItem {
-                                        Accessible.onPressAction: clicked()
-                                        objectName: "recoveryChange"
-                                        text: screen.texts.changeEmail
-                                        Accessible.name: text
-                                        onTriggered: App.router.push("/app/email")
-                                    }
-
-                                    MenuItem {
-                                        Accessible.onPressAction: clicked()
-                                        objectName: "recoveryRemove"
-                                        text: screen.texts.removeEmail
-                                        Accessible.name: text
-                                        onTriggered: unlinkDialog.open()
-                                    }
-                                }
                             }
 
                             ZemoraIcon {

@@ -1,5 +1,4 @@
-// Not `pragma ComponentBehavior: Bound` here: Qt 6.4's list views create their header and
-// footer outside the file's context, and a bound component then refuses to be made.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -132,63 +131,74 @@ Page {
         color: ZemoraTheme.onSurfaceVariant
     }
 
+    // Above the rows, not the list's header: Qt 6.4's list views make their header outside
+    // the file's context, which a bound component refuses.
+    ColumnLayout {
+        id: above
+
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 16
+        visible: devicesModel.showList
+        spacing: 12
+
+        Label {
+            objectName: "devicesLimitLine"
+            text: devicesModel.limitLine
+            font: ZemoraTheme.bodyMedium
+            color: ZemoraTheme.onSurfaceVariant
+        }
+
+        Rectangle {
+            objectName: "notListedCard"
+            Layout.fillWidth: true
+            Layout.bottomMargin: 8
+            visible: devicesModel.showNotListedCard
+            implicitHeight: notListed.implicitHeight + 32
+            radius: ZemoraTheme.cardRadius
+            color: Qt.rgba(ZemoraTheme.tertiary.r, ZemoraTheme.tertiary.g, ZemoraTheme.tertiary.b, 0.12)
+
+            RowLayout {
+                id: notListed
+
+                anchors.fill: parent
+                anchors.margins: 16
+                spacing: 12
+
+                ZemoraIcon {
+                    name: "info"
+                    color: ZemoraTheme.tertiary
+                }
+
+                Label {
+                    Layout.fillWidth: true
+                    text: screen.texts.thisDeviceNotListed
+                    wrapMode: Text.Wrap
+                    font: ZemoraTheme.bodyMedium
+                    color: ZemoraTheme.onSurface
+                }
+            }
+        }
+    }
+
+
     ListView {
         id: list
 
         objectName: "devicesList"
-        anchors.fill: parent
-        anchors.margins: 16
+        anchors.top: above.bottom
+        anchors.topMargin: 12
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.bottomMargin: 16
         visible: devicesModel.showList
         spacing: 8
         clip: true
         model: devicesModel
-
-        header: ColumnLayout {
-            width: list.width
-            spacing: 12
-
-            Label {
-                objectName: "devicesLimitLine"
-                text: devicesModel.limitLine
-                font: ZemoraTheme.bodyMedium
-                color: ZemoraTheme.onSurfaceVariant
-            }
-
-            Rectangle {
-                objectName: "notListedCard"
-                Layout.fillWidth: true
-                Layout.bottomMargin: 8
-                visible: devicesModel.showNotListedCard
-                implicitHeight: notListed.implicitHeight + 32
-                radius: ZemoraTheme.cardRadius
-                color: Qt.rgba(ZemoraTheme.tertiary.r, ZemoraTheme.tertiary.g, ZemoraTheme.tertiary.b, 0.12)
-
-                RowLayout {
-                    id: notListed
-
-                    anchors.fill: parent
-                    anchors.margins: 16
-                    spacing: 12
-
-                    ZemoraIcon {
-                        name: "info"
-                        color: ZemoraTheme.tertiary
-                    }
-
-                    Label {
-                        Layout.fillWidth: true
-                        text: screen.texts.thisDeviceNotListed
-                        wrapMode: Text.Wrap
-                        font: ZemoraTheme.bodyMedium
-                        color: ZemoraTheme.onSurface
-                    }
-                }
-            }
-
-            Item {
-                implicitHeight: 4
-            }
-        }
 
         delegate: ZemoraCard {
             id: row

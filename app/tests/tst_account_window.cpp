@@ -382,12 +382,13 @@ private slots:
 
     void failLoadingTheDevices(int times) {
         for (int i = 0; i < times; ++i) {
-            QVERIFY(runTask(backend_->post(
-                                QStringLiteral("/test/next"),
-                                QJsonObject{{QStringLiteral("method"), QStringLiteral("GET")},
-                                            {QStringLiteral("path"), QStringLiteral("/api/devices")},
-                                            {QStringLiteral("status"), 503}}))
-                        .succeeded());
+            QVERIFY(
+                runTask(backend_->post(
+                            QStringLiteral("/test/next"),
+                            QJsonObject{{QStringLiteral("method"), QStringLiteral("GET")},
+                                        {QStringLiteral("path"), QStringLiteral("/api/devices")},
+                                        {QStringLiteral("status"), 503}}))
+                    .succeeded());
         }
     }
 

@@ -347,10 +347,10 @@ private slots:
         const QString email = QStringLiteral("ana@example.com");
         accountWithEmail(email);
         const OtpStart otp = require(runTask(session_->recoveryStart(email)));
-        QVERIFY(runTask(backend_->post(
-                            QStringLiteral("/test/next"),
-                            forcedAnswer(QStringLiteral("/api/auth/account"), status, body)))
-                    .succeeded());
+        QVERIFY(
+            runTask(backend_->post(QStringLiteral("/test/next"),
+                                   forcedAnswer(QStringLiteral("/api/auth/account"), status, body)))
+                .succeeded());
         auto code = model(RecoveryCodeArgs{email, otp}, language);
         QSignalSpy verified(code.get(), &RecoveryCodeModel::verified);
         QVERIFY(code->verify(mailedCode(email)));
@@ -359,8 +359,8 @@ private slots:
         QCOMPARE(verified.count(), 0);
         QVERIFY(!session_->state().authenticated);
         // The code itself was accepted: the backend was asked to sign in with its number.
-        const QJsonValue signIns =
-            require(runTask(backend_->get(QStringLiteral("/test/requests?path=/api/auth/account"))));
+        const QJsonValue signIns = require(
+            runTask(backend_->get(QStringLiteral("/test/requests?path=/api/auth/account"))));
         QCOMPARE(signIns.toArray().size(), 1);
     }
 

@@ -258,7 +258,8 @@ private slots:
         QFETCH(int, keptDepth);
         QFETCH(QStringList, wanted);
         QFETCH(PageStackFollower::Steps, steps);
-        const PageStackFollower::Steps got = PageStackFollower::steps(shownDepth, keptDepth, wanted);
+        const PageStackFollower::Steps got =
+            PageStackFollower::steps(shownDepth, keptDepth, wanted);
         QCOMPARE(got.replaceAll, steps.replaceAll);
         QCOMPARE(got.pop, steps.pop);
         QCOMPARE(got.push, steps.push);
@@ -293,8 +294,8 @@ private slots:
             << true << QStringList{"push:/app/devices"} << QStringList{"pop", "push:/app/email"}
             << 1 << false << 1 << QStringList{"/app/email"};
         QTest::newRow("signed out under a pushed screen")
-            << true << QStringList{"push:/app/devices"} << QStringList{"signOut"} << 1 << true
-            << 0 << QStringList{"/welcome"};
+            << true << QStringList{"push:/app/devices"} << QStringList{"signOut"} << 1 << true << 0
+            << QStringList{"/welcome"};
     }
 
     void pagesFollowOncePerTurn() {
