@@ -82,14 +82,11 @@ Drawer {
             color: ZemoraTheme.onSurfaceVariant
         }
 
-        Button {
-            Accessible.onPressAction: clicked()
+        ZemoraTextButton {
             objectName: "freePlanCancel"
             Layout.alignment: Qt.AlignHCenter
             visible: sheetModel.showCancel
-            flat: true
             text: root.texts.cancel
-            Accessible.name: text
             onClicked: root.close()
         }
     }

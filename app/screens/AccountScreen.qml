@@ -291,13 +291,10 @@ FocusScope {
                         color: ZemoraTheme.onSurface
                     }
 
-                    Button {
-                        Accessible.onPressAction: clicked()
+                    ZemoraTextButton {
                         objectName: "recoverByEmail"
                         visible: accountModel.offerRecovery
-                        flat: true
                         text: screen.texts.recoverByEmail
-                        Accessible.name: text
                         onClicked: App.router.push("/recovery")
                     }
                 }
@@ -370,13 +367,10 @@ FocusScope {
                             }
                         }
 
-                        Button {
-                            Accessible.onPressAction: clicked()
+                        ZemoraTextButton {
                             objectName: "freePlanRenew"
                             visible: accountModel.freePlanRenewable
-                            flat: true
                             text: screen.texts.renew
-                            Accessible.name: text
                             enabled: !freePlanClaim.busy
                             onClicked: freePlanClaim.startFreePlanClaim()
                         }
@@ -388,6 +382,7 @@ FocusScope {
                 objectName: "topUp"
                 Layout.fillWidth: true
                 text: screen.texts.topUp
+                iconName: "card"
                 onClicked: {
                     if (!App.links.openTopup(accountModel.accountNumber))
                         App.snackBar.show(screen.texts.couldNotOpenBrowser);
@@ -399,17 +394,16 @@ FocusScope {
                 Layout.fillWidth: true
                 tonal: true
                 text: screen.texts.redeemCode
+                iconName: "gift"
                 onClicked: redeemSheet.showRedeemSheet()
             }
 
-            Button {
-                Accessible.onPressAction: clicked()
+            ZemoraTextButton {
                 objectName: "telegramOffer"
                 Layout.fillWidth: true
                 visible: accountModel.showTelegramOffer
-                flat: true
                 text: screen.texts.telegramOffer
-                Accessible.name: text
+                iconName: "send"
                 enabled: !freePlanClaim.busy
                 onClicked: freePlanClaim.startFreePlanClaim()
             }
@@ -695,17 +689,16 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 text: screen.texts.signOut
+                iconName: "logout"
                 onClicked: signOutDialog.open()
             }
 
-            Button {
-                Accessible.onPressAction: clicked()
+            ZemoraTextButton {
                 objectName: "deleteAccount"
                 Layout.fillWidth: true
-                flat: true
                 text: screen.texts.deleteAccount
-                Material.foreground: ZemoraTheme.error
-                Accessible.name: text
+                iconName: "delete"
+                destructive: true
                 onClicked: deleteDialog.open()
             }
         }

@@ -110,15 +110,12 @@ Page {
             onClicked: linkModel.codeStep ? linkModel.verify() : linkModel.sendCode(emailField.text)
         }
 
-        Button {
-            Accessible.onPressAction: clicked()
+        ZemoraTextButton {
             objectName: "resendCode"
             Layout.alignment: Qt.AlignHCenter
             visible: linkModel.codeStep
-            flat: true
             text: linkModel.resendLabel
             enabled: linkModel.resendEnabled
-            Accessible.name: text
             onClicked: linkModel.sendCode("", true)
         }
 

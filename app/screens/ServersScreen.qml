@@ -39,15 +39,11 @@ Page {
         Accessible.name: screen.texts.loading
     }
 
-    Button {
-        Accessible.onPressAction: clicked()
+    ZemoraTextButton {
         objectName: "serversRetry"
         anchors.centerIn: parent
         visible: servers.failed
-        flat: true
         text: screen.texts.retry
-        font.capitalization: Font.MixedCase
-        Accessible.name: text
         onClicked: servers.retry()
     }
 

@@ -208,13 +208,19 @@ private slots:
         QCOMPARE(button->size(), idle);
         QQuickItem* label = button->property("contentItem").value<QQuickItem*>();
         QCOMPARE(label->property("color").value<QColor>().alpha(), 0);
-        QVERIFY(label->childItems().size() == 1 && label->childItems().first()->isVisible());
+        QQuickItem* indicator = nullptr;
+        for (QQuickItem* child : label->childItems()) {
+            if (child->inherits("QQuickBusyIndicator")) {
+                indicator = child;
+            }
+        }
+        QVERIFY(indicator && indicator->isVisible());
         // The small progress indicator of the account screens: 22 by 22.
-        QCOMPARE(label->childItems().first()->size(), QSizeF(22, 22));
+        QCOMPARE(indicator->size(), QSizeF(22, 22));
 
         button->setProperty("busy", false);
         QCOMPARE(label->property("color").value<QColor>(), theme_->onPrimary());
-        QVERIFY(!label->childItems().first()->isVisible());
+        QVERIFY(!indicator->isVisible());
     }
 
     // The hint stays inside the empty field, also while it has the focus, and goes once
