@@ -10,6 +10,8 @@ ApplicationWindow {
     id: window
 
     readonly property AppLocalizations texts: App.l10n.texts
+    // The page on top, when it is a Page (every screen of the stack is).
+    readonly property Page currentPage: pages.currentItem as Page
 
     title: texts.appTitle
     width: 440
@@ -94,9 +96,11 @@ ApplicationWindow {
         onChange: (replaceAll, pop, push) => window.apply(replaceAll, pop, push)
     }
 
-    // Above the pages, sheets and dialogs, so a message outlives what posted it.
+    // Above the pages, sheets and dialogs, so a message outlives what posted it; and above the
+    // page's own bar at the bottom (the main shell's navigation bar), never over it.
     ZemoraSnackBar {
         parent: Overlay.overlay
+        bottomClearance: window.currentPage && window.currentPage.footer && window.currentPage.footer.visible ? window.currentPage.footer.height : 0
     }
 
     Component {

@@ -19,6 +19,8 @@ Dialog {
     signal confirmed
 
     modal: true
+
+    Overlay.modal: ZemoraScrim {}
     anchors.centerIn: Overlay.overlay
     width: Math.min(400, (Overlay.overlay ? Overlay.overlay.width : 400) - 48)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

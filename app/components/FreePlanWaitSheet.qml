@@ -19,6 +19,7 @@ Drawer {
     width: parent ? parent.width : 0
     height: Math.min(content.implicitHeight + 48, parent ? parent.height : content.implicitHeight)
     modal: true
+    Overlay.modal: ZemoraScrim {}
     // Only its own drag closes it; no swipe from the window's edge opens it.
     interactive: opened
     dragMargin: 0

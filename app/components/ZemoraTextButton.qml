@@ -54,7 +54,6 @@ Button {
         }
 
         Text {
-            Layout.maximumWidth: root.availableWidth - (root.iconName.length > 0 ? root.iconSize + 8 : 0)
             text: root.text
             font: root.font
             color: root.contentColor

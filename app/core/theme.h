@@ -5,8 +5,6 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
-#include <QSize>
-#include <cmath>
 #include <memory>
 
 #include "core/color_scheme.h"
@@ -137,13 +135,6 @@ class ZemoraTheme : public QObject {
     Q_PROPERTY(bool textFieldDense READ textFieldDense CONSTANT)
 
 public:
-    // The whole pixels of a layer that draws an item of `side` logical pixels (QML's
-    // Qt.size gives fractional sizes, which a layer's texture size does not take).
-    Q_INVOKABLE static QSize layerSize(qreal side) {
-        const int whole = int(std::ceil(side));
-        return {whole, whole};
-    }
-
     // The material type scale, as fonts in logical pixels.
     struct TextStyles {
         QFont displayLarge;

@@ -69,6 +69,7 @@ Page {
         objectName: "removeDeviceDialog"
         title: screen.texts.removeDeviceTitle
         modal: true
+        Overlay.modal: ZemoraScrim {}
         anchors.centerIn: Overlay.overlay
         width: Math.min(400, screen.width - 48)
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -184,6 +184,15 @@ private slots:
         QVERIFY(app->click(QStringLiteral("numberCopy")));
         QCOMPARE(QGuiApplication::clipboard()->text(), number_);
         QCOMPARE(app->lastSnack(), QStringLiteral("Copied"));
+        // The snack bar sits above the navigation bar, not over it.
+        QTRY_VERIFY(app->showing(QStringLiteral("snackBar")));
+        const QQuickItem* snack = app->item(QStringLiteral("snackBar"));
+        const QQuickItem* bar = app->item(QStringLiteral("navigationBar"));
+        QVERIFY(snack && bar);
+        const qreal snackBottom = snack->mapToScene(QPointF(0, snack->height())).y();
+        const qreal barTop = bar->mapToScene(QPointF(0, 0)).y();
+        QVERIFY2(snackBottom <= barTop,
+                 qPrintable(QStringLiteral("%1 > %2").arg(snackBottom).arg(barTop)));
         QVERIFY(app->click(QStringLiteral("numberEye")));
         QTRY_COMPARE(app->text(QStringLiteral("accountNumber")),
                      number_.left(4) + u' ' + number_.mid(4, 4) + u' ' + number_.mid(8, 4) + u' ' +
@@ -732,9 +741,17 @@ private slots:
                     .succeeded());
         auto app = startOnAccountTab(QStringLiteral("en"));
         QVERIFY2(app, "the account tab did not show");
+        // Behind the dialog the page darkens; the style's own dim would lighten it.
+        const auto lightnessAtTheTop = [&] {
+            const QImage shot = app->host.window()->grabWindow();
+            return shot.pixelColor(QPoint(4, 4) * shot.devicePixelRatio()).lightness();
+        };
+        const int before = lightnessAtTheTop();
         QVERIFY(app->click(QStringLiteral("deleteAccount")));
         QTRY_VERIFY(app->showing(QStringLiteral("deleteDialog")));
         QVERIFY(app->visibleTexts().contains(QStringLiteral("Delete forever")));
+        QVERIFY2(lightnessAtTheTop() < before,
+                 qPrintable(QStringLiteral("%1, was %2").arg(lightnessAtTheTop()).arg(before)));
         QVERIFY(app->click(QStringLiteral("confirmAccept")));
         QTRY_COMPARE_WITH_TIMEOUT(app->lastSnack(),
                                   QStringLiteral("Something went wrong. Please try again."), 10000);
