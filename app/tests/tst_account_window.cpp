@@ -156,6 +156,32 @@ private:
         return app;
     }
 
+    // The stand-in backend answers the next `method` request to `path` with `status` (0: as it
+    // would anyway) after `delayMs`.
+    bool queueAnswer(const QString& method, const QString& path, int status, int delayMs = 0) {
+        return runTask(backend_->post(QStringLiteral("/test/next"),
+                                      QJsonObject{{QStringLiteral("method"), method},
+                                                  {QStringLiteral("path"), path},
+                                                  {QStringLiteral("status"), status},
+                                                  {QStringLiteral("delayMs"), delayMs}}))
+            .succeeded();
+    }
+
+    // An unused prepaid code of the stand-in backend that adds `months`; empty when none.
+    QString seededCode(int months) {
+        const auto codes = runTask(backend_->get(QStringLiteral("/test/prepaid-codes")));
+        if (!codes.succeeded()) {
+            return {};
+        }
+        for (const QJsonValue detail :
+             codes.value->toObject().value(QStringLiteral("details")).toArray()) {
+            if (detail.toObject().value(QStringLiteral("months")).toInt() == months) {
+                return detail.toObject().value(QStringLiteral("code")).toString();
+            }
+        }
+        return {};
+    }
+
     QString otpFor(const QString& email) {
         const auto reply = runTask(backend_->get(QStringLiteral("/test/otp?email=") + email));
         return reply.succeeded() ? reply.value->toObject().value(QStringLiteral("code")).toString()
@@ -391,13 +417,7 @@ private slots:
 
     void failLoadingTheDevices(int times) {
         for (int i = 0; i < times; ++i) {
-            QVERIFY(
-                runTask(backend_->post(
-                            QStringLiteral("/test/next"),
-                            QJsonObject{{QStringLiteral("method"), QStringLiteral("GET")},
-                                        {QStringLiteral("path"), QStringLiteral("/api/devices")},
-                                        {QStringLiteral("status"), 503}}))
-                    .succeeded());
+            QVERIFY(queueAnswer(QStringLiteral("GET"), QStringLiteral("/api/devices"), 503));
         }
     }
 
@@ -425,13 +445,7 @@ private slots:
         screenshot(*app, QStringLiteral("devices_retry_en"));
 
         // The reload answers slowly: the button stays meanwhile.
-        QVERIFY(runTask(backend_->post(
-                            QStringLiteral("/test/next"),
-                            QJsonObject{{QStringLiteral("method"), QStringLiteral("GET")},
-                                        {QStringLiteral("path"), QStringLiteral("/api/devices")},
-                                        {QStringLiteral("status"), 0},
-                                        {QStringLiteral("delayMs"), 1500}}))
-                    .succeeded());
+        QVERIFY(queueAnswer(QStringLiteral("GET"), QStringLiteral("/api/devices"), 0, 1500));
         QVERIFY(app->click(QStringLiteral("devicesRetry")));
         QTest::qWait(700);
         QVERIFY(app->showing(QStringLiteral("devicesRetry")));
@@ -441,13 +455,7 @@ private slots:
 
         // A removal reloads the list, slowly, and it fails (the visit has spent its retries):
         // the old list stays while the reload runs, then "Retry" replaces it.
-        QVERIFY(runTask(backend_->post(
-                            QStringLiteral("/test/next"),
-                            QJsonObject{{QStringLiteral("method"), QStringLiteral("GET")},
-                                        {QStringLiteral("path"), QStringLiteral("/api/devices")},
-                                        {QStringLiteral("status"), 503},
-                                        {QStringLiteral("delayMs"), 1500}}))
-                    .succeeded());
+        QVERIFY(queueAnswer(QStringLiteral("GET"), QStringLiteral("/api/devices"), 503, 1500));
         QVERIFY(app->click(QStringLiteral("removeDevice:") + otherId));
         QTRY_VERIFY(app->showing(QStringLiteral("removeDeviceDialog")));
         QVERIFY(app->click(QStringLiteral("removeDeviceConfirm")));
@@ -463,30 +471,14 @@ private slots:
     // runs; that redemption's success only posts its snack bar, and a late failure shows
     // nowhere.
     void aDismissedRedemptionLeavesTheNextSheetAlone() {
-        const auto codes = runTask(backend_->get(QStringLiteral("/test/prepaid-codes")));
-        QVERIFY(codes.succeeded());
-        QString code;
-        for (const QJsonValue detail :
-             codes.value->toObject().value(QStringLiteral("details")).toArray()) {
-            if (detail.toObject().value(QStringLiteral("months")).toInt() == 3) {
-                code = detail.toObject().value(QStringLiteral("code")).toString();
-            }
-        }
+        const QString code = seededCode(3);
         QVERIFY(!code.isEmpty());
-        const auto slowRedeem = [&](int status) {
-            return runTask(backend_->post(
-                               QStringLiteral("/test/next"),
-                               QJsonObject{{QStringLiteral("method"), QStringLiteral("POST")},
-                                           {QStringLiteral("path"), QStringLiteral("/api/redeem")},
-                                           {QStringLiteral("status"), status},
-                                           {QStringLiteral("delayMs"), 1500}}))
-                .succeeded();
-        };
         auto app = startOnAccountTab(QStringLiteral("en"));
         QVERIFY2(app, "the account tab did not show");
 
         for (const int status : {0, 500}) {
-            QVERIFY(slowRedeem(status));
+            QVERIFY(
+                queueAnswer(QStringLiteral("POST"), QStringLiteral("/api/redeem"), status, 1500));
             QVERIFY(app->click(QStringLiteral("redeemCode")));
             QTRY_VERIFY(app->showing(QStringLiteral("redeemSheet")));
             QVERIFY(app->type(QStringLiteral("redeemCodeField"), code));
@@ -577,15 +569,7 @@ private slots:
     }
 
     void redeemASeededCode() {
-        const auto codes = runTask(backend_->get(QStringLiteral("/test/prepaid-codes")));
-        QVERIFY(codes.succeeded());
-        QString threeMonths;
-        for (const QJsonValue detail :
-             codes.value->toObject().value(QStringLiteral("details")).toArray()) {
-            if (detail.toObject().value(QStringLiteral("months")).toInt() == 3) {
-                threeMonths = detail.toObject().value(QStringLiteral("code")).toString();
-            }
-        }
+        const QString threeMonths = seededCode(3);
         QVERIFY(!threeMonths.isEmpty());
 
         auto app = startOnAccountTab(QStringLiteral("en"));
@@ -733,12 +717,7 @@ private slots:
     }
 
     void aFailedDeletionKeepsTheUserSignedIn() {
-        QVERIFY(runTask(backend_->post(
-                            QStringLiteral("/test/next"),
-                            QJsonObject{{QStringLiteral("method"), QStringLiteral("DELETE")},
-                                        {QStringLiteral("path"), QStringLiteral("/api/account")},
-                                        {QStringLiteral("status"), 500}}))
-                    .succeeded());
+        QVERIFY(queueAnswer(QStringLiteral("DELETE"), QStringLiteral("/api/account"), 500));
         auto app = startOnAccountTab(QStringLiteral("en"));
         QVERIFY2(app, "the account tab did not show");
         // Behind the dialog the page darkens; the style's own dim would lighten it.
