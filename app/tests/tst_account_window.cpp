@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -195,6 +196,9 @@ private slots:
     }
 
     void init() {
+        // A layout that feeds its own size back (the delete dialog's message once did) is a
+        // fault of the screen, whichever case shows it.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop detected")));
         QVERIFY(runTask(backend_->post(QStringLiteral("/test/reset"), QJsonObject{})).succeeded());
         createStoredAccount();
     }
