@@ -168,6 +168,19 @@ private:
             .succeeded();
     }
 
+    // A second device of the account, signed in and registered as on another computer; its
+    // id, empty when that failed.
+    QString secondDevice() {
+        MemorySecureStore otherStore;
+        BffClient other(otherStore, backend_->baseUrl());
+        if (!runTask(other.loadToken()).succeeded() ||
+            !runTask(other.loginAccount(number_)).succeeded() ||
+            !runTask(other.registerDevice()).succeeded()) {
+            return {};
+        }
+        return other.deviceId().value_or(QString());
+    }
+
     // An unused prepaid code of the stand-in backend that adds `months`; empty when none.
     QString seededCode(int months) {
         const auto codes = runTask(backend_->get(QStringLiteral("/test/prepaid-codes")));
@@ -248,11 +261,8 @@ private slots:
         QFETCH(QString, languageCode);
         const bool es = languageCode == QLatin1String("es");
         // A linked address, a free plan and a second device, so that every row has its data.
-        MemorySecureStore otherStore;
-        BffClient other(otherStore, backend_->baseUrl());
-        QVERIFY(runTask(other.loadToken()).succeeded());
-        QVERIFY(runTask(other.loginAccount(number_)).succeeded());
-        QVERIFY(runTask(other.registerDevice()).succeeded());
+        const QString otherId = secondDevice();
+        QVERIFY(!otherId.isEmpty());
         changeAccount({{QStringLiteral("freePlan"),
                         QJsonObject{{QStringLiteral("bytesUsed"), 3.5 * 1024 * 1024 * 1024}}}});
 
@@ -308,10 +318,9 @@ private slots:
 
         QVERIFY(app->click(QStringLiteral("devicesRow")));
         QTRY_VERIFY(app->showing(QStringLiteral("page:/app/devices")));
-        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("device:") + *other.deviceId()),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("device:") + otherId), 10000);
         screenshot(*app, QStringLiteral("devices") + suffix);
-        QVERIFY(app->click(QStringLiteral("removeDevice:") + *other.deviceId()));
+        QVERIFY(app->click(QStringLiteral("removeDevice:") + otherId));
         QTRY_VERIFY(app->showing(QStringLiteral("removeDeviceDialog")));
         screenshot(*app, QStringLiteral("remove_device_dialog") + suffix);
         QVERIFY(app->click(QStringLiteral("removeDeviceCancel")));
@@ -429,12 +438,8 @@ private slots:
     // reload after a shown list that fails after its retries shows "Retry" instead of the
     // old list.
     void devicesRetryAndAFailedReload() {
-        MemorySecureStore otherStore;
-        BffClient other(otherStore, backend_->baseUrl());
-        QVERIFY(runTask(other.loadToken()).succeeded());
-        QVERIFY(runTask(other.loginAccount(number_)).succeeded());
-        QVERIFY(runTask(other.registerDevice()).succeeded());
-        const QString otherId = *other.deviceId();
+        const QString otherId = secondDevice();
+        QVERIFY(!otherId.isEmpty());
         // The first load and its ten retries.
         failLoadingTheDevices(AsyncValueBase::maxRetries + 1);
 
@@ -515,13 +520,8 @@ private slots:
     }
 
     void removeAnotherDeviceThenThisOne() {
-        // A second device of the same account.
-        MemorySecureStore otherStore;
-        BffClient other(otherStore, backend_->baseUrl());
-        QVERIFY(runTask(other.loadToken()).succeeded());
-        QVERIFY(runTask(other.loginAccount(number_)).succeeded());
-        QVERIFY(runTask(other.registerDevice()).succeeded());
-        const QString otherId = *other.deviceId();
+        const QString otherId = secondDevice();
+        QVERIFY(!otherId.isEmpty());
 
         auto app = startOnAccountTab(QStringLiteral("en"));
         QVERIFY2(app, "the account tab did not show");
