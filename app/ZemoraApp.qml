@@ -10,6 +10,8 @@ ApplicationWindow {
     id: window
 
     readonly property AppLocalizations texts: App.l10n.texts
+    // The page on top, when it is a Page (every screen of the stack is).
+    readonly property Page currentPage: pages.currentItem as Page
 
     title: texts.appTitle
     width: 440
@@ -35,8 +37,6 @@ ApplicationWindow {
 
     function pageFor(location: string): Component {
         switch (location) {
-        case "/":
-            return splashPage;
         case "/welcome":
             return welcomePage;
         case "/login":
@@ -53,22 +53,26 @@ ApplicationWindow {
             return linkEmailPage;
         case "/app/devices":
             return devicesPage;
-        default:
-            return placeholderPage;
         }
+        // "/", and nothing else: the router knows no other location.
+        return splashPage;
     }
 
-    function show(change: int) {
-        const page = pageFor(App.router.location);
-        const properties = {
-            "location": App.router.location
-        };
-        if (change === AppRouter.Pushed)
-            pages.push(page, properties);
-        else if (change === AppRouter.Popped)
-            pages.pop();
-        else
-            pages.replace(null, page, properties);
+    // Applies one change of the router's stack (see PageStackFollower) to the pages.
+    function apply(replaceAll: bool, pop: int, push: list<string>) {
+        let rest = push;
+        if (replaceAll) {
+            pages.replace(null, pageFor(rest[0]), {
+                "location": rest[0]
+            });
+            rest = rest.slice(1);
+        } else if (pop > 0) {
+            pages.pop(pages.get(pages.depth - 1 - pop));
+        }
+        for (const location of rest)
+            pages.push(pageFor(location), {
+                "location": location
+            });
         // The keyboard focus moves into the screen that is shown (to its main control where it
         // names one), so that a screen reader announces the screen by its title.
         if (pages.currentItem)
@@ -80,20 +84,23 @@ ApplicationWindow {
 
         objectName: "pages"
         anchors.fill: parent
-        Component.onCompleted: window.show(AppRouter.Replaced)
+        Component.onCompleted: follower.showNow()
     }
 
-    // Above the pages, sheets and dialogs, so a message outlives what posted it.
+    // The pages follow the router a turn late, so that a location only passed on the way
+    // within one turn is never built.
+    PageStackFollower {
+        id: follower
+
+        router: App.router
+        onChange: (replaceAll, pop, push) => window.apply(replaceAll, pop, push)
+    }
+
+    // Above the pages, sheets and dialogs, so a message outlives what posted it; and above the
+    // page's own bar at the bottom (the main shell's navigation bar), never over it.
     ZemoraSnackBar {
         parent: Overlay.overlay
-    }
-
-    Connections {
-        function onNavigated(change: int) {
-            window.show(change);
-        }
-
-        target: App.router
+        bottomClearance: window.currentPage && window.currentPage.footer && window.currentPage.footer.visible ? window.currentPage.footer.height : 0
     }
 
     Component {
@@ -152,11 +159,5 @@ ApplicationWindow {
         id: devicesPage
 
         DevicesScreen {}
-    }
-
-    Component {
-        id: placeholderPage
-
-        PlaceholderPage {}
     }
 }

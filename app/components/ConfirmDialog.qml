@@ -19,6 +19,8 @@ Dialog {
     signal confirmed
 
     modal: true
+
+    Overlay.modal: ZemoraScrim {}
     anchors.centerIn: Overlay.overlay
     width: Math.min(400, (Overlay.overlay ? Overlay.overlay.width : 400) - 48)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -37,22 +39,16 @@ Dialog {
         alignment: Qt.AlignRight
         background: null
 
-        Button {
-            Accessible.onPressAction: clicked()
+        ZemoraTextButton {
             objectName: "confirmCancel"
-            flat: true
             text: root.texts.cancel
-            Accessible.name: text
             onClicked: root.close()
         }
 
-        Button {
-            Accessible.onPressAction: clicked()
+        ZemoraTextButton {
             objectName: "confirmAccept"
-            flat: true
             text: root.confirmLabel
-            Material.foreground: root.destructive ? ZemoraTheme.error : ZemoraTheme.primary
-            Accessible.name: text
+            destructive: root.destructive
             onClicked: {
                 root.close();
                 root.confirmed();

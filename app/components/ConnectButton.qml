@@ -7,7 +7,9 @@ import Zemora
 // a turning quarter arc while connecting or disconnecting, a tinted disc while the tunnel is
 // up unverified, a plain outlined disc otherwise. It reports a completed tap through
 // `tapped`; while busy it takes no press at all. Space and Enter press it from the keyboard.
-// Everything it shows for a stage comes from ConnectButtonModel.
+// Everything it shows for a stage comes from ConnectButtonModel. The focus ring shows for
+// keyboard focus only (Tab or a shortcut), not when a screen hands the button the focus or a
+// click takes it, as desktop toolkits draw it.
 Item {
     id: button
 
@@ -52,6 +54,12 @@ Item {
     onActiveFocusChanged: {
         if (!activeFocus)
             keyPressed = false;
+    }
+
+    KeyboardFocus {
+        id: keyboardFocus
+
+        target: button
     }
 
     ConnectButtonModel {
@@ -233,8 +241,9 @@ Item {
             color: look.iconColor
         }
 
-        // Keyboard focus.
+        // Keyboard focus (Tab, or a shortcut), as desktop toolkits draw it.
         Rectangle {
+            objectName: "focusRing"
             anchors.centerIn: parent
             width: 234
             height: 234
@@ -242,7 +251,7 @@ Item {
             color: "transparent"
             border.width: 2
             border.color: ZemoraTheme.primary
-            visible: button.activeFocus
+            visible: button.activeFocus && keyboardFocus.shown
         }
     }
 

@@ -19,6 +19,7 @@ Drawer {
     width: parent ? parent.width : 0
     height: Math.min(content.implicitHeight + 48, parent ? parent.height : content.implicitHeight)
     modal: true
+    Overlay.modal: ZemoraScrim {}
     // Only its own drag closes it; no swipe from the window's edge opens it.
     interactive: opened
     dragMargin: 0
@@ -82,14 +83,11 @@ Drawer {
             color: ZemoraTheme.onSurfaceVariant
         }
 
-        Button {
-            Accessible.onPressAction: clicked()
+        ZemoraTextButton {
             objectName: "freePlanCancel"
             Layout.alignment: Qt.AlignHCenter
             visible: sheetModel.showCancel
-            flat: true
             text: root.texts.cancel
-            Accessible.name: text
             onClicked: root.close()
         }
     }

@@ -103,8 +103,6 @@ ZemoraCard {
                 }
 
                 Rectangle {
-                    id: runner
-
                     visible: bar.indeterminate
                     width: parent.width * 0.3
                     height: parent.height
@@ -113,7 +111,7 @@ ZemoraCard {
 
                     NumberAnimation on x {
                         running: bar.visible && bar.indeterminate
-                        from: -runner.width
+                        from: -bar.width * 0.3
                         to: bar.width
                         duration: 1200
                         loops: Animation.Infinite

@@ -16,6 +16,8 @@ Button {
 
     property bool tonal: false
     property bool busy: false
+    // A ZemoraIcon name drawn before the label; none when empty.
+    property string iconName: ""
 
     readonly property color containerColor: !enabled
         ? Qt.rgba(ZemoraTheme.onSurface.r, ZemoraTheme.onSurface.g, ZemoraTheme.onSurface.b, 0.12)
@@ -33,8 +35,10 @@ Button {
     verticalPadding: 10
     Accessible.name: text
 
-    // The label keeps its place while busy, so the button does not change size.
+    // The label keeps its place while busy, so the button does not change size. An icon
+    // sits before it, the two centred together.
     contentItem: Text {
+        leftPadding: root.iconName.length > 0 ? 26 : 0
         text: root.text
         font: root.font
         color: root.busy ? "transparent" : root.contentColor
@@ -42,10 +46,19 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
 
+        ZemoraIcon {
+            x: parent.leftPadding + (parent.width - parent.leftPadding - parent.contentWidth) / 2 - 26
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.iconName.length > 0 && !root.busy
+            name: root.iconName
+            size: 18
+            color: root.contentColor
+        }
+
         BusyIndicator {
             anchors.centerIn: parent
-            implicitWidth: 20
-            implicitHeight: 20
+            implicitWidth: 22
+            implicitHeight: 22
             padding: 0
             visible: root.busy
             running: root.busy

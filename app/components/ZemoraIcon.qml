@@ -121,7 +121,8 @@ Item {
         layer.enabled: true
         layer.smooth: true
         layer.samples: 4
-        layer.textureSize: Qt.size(icon.size * 2, icon.size * 2)
+        layer.textureSize.width: Math.ceil(icon.size * 2)
+        layer.textureSize.height: Math.ceil(icon.size * 2)
 
         ShapePath {
             strokeWidth: -1

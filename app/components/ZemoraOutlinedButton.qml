@@ -13,6 +13,8 @@ Button {
     // of the app.
     Accessible.onPressAction: clicked()
 
+    // A ZemoraIcon name drawn before the label; none when empty.
+    property string iconName: ""
     readonly property color contentColor: enabled
         ? ZemoraTheme.primary
         : Qt.rgba(ZemoraTheme.onSurface.r, ZemoraTheme.onSurface.g, ZemoraTheme.onSurface.b, 0.38)
@@ -28,13 +30,24 @@ Button {
     horizontalPadding: 24
     Accessible.name: text
 
+    // An icon sits before the label, the two centred together.
     contentItem: Text {
+        leftPadding: root.iconName.length > 0 ? 26 : 0
         text: root.text
         font: root.font
         color: root.contentColor
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+
+        ZemoraIcon {
+            x: parent.leftPadding + (parent.width - parent.leftPadding - parent.contentWidth) / 2 - 26
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.iconName.length > 0
+            name: root.iconName
+            size: 18
+            color: root.contentColor
+        }
     }
 
     background: Rectangle {

@@ -9,12 +9,15 @@ Item {
     id: root
 
     property string message: ""
+    // What the page keeps at the window's bottom edge (a navigation bar): the bar sits above.
+    property real bottomClearance: 0
 
     objectName: "snackBar"
     anchors.left: parent ? parent.left : undefined
     anchors.right: parent ? parent.right : undefined
     anchors.bottom: parent ? parent.bottom : undefined
     anchors.margins: 12
+    anchors.bottomMargin: 12 + bottomClearance
     height: bar.height
     visible: opacity > 0
     opacity: hideTimer.running ? 1 : 0

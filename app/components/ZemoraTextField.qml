@@ -5,15 +5,13 @@ import QtQuick.Controls.Material
 import Zemora
 
 // The app's text input: filled, rounded, without a border at rest and with a primary border
-// when focused. Its label sits inside the empty field and floats up to the start of the top
-// edge once the field has focus or text.
+// when focused. Its hint shows inside the empty field, in the medium body style without the
+// field's own letter spacing, and disappears once something is typed. The hint also names
+// the field for a screen reader unless the screen gives it a name of its own.
 TextField {
     id: root
 
-    required property string label
-
-    readonly property bool labelFloats: ZemoraTheme.textFieldFloatingLabel
-        && (activeFocus || text.length > 0 || preeditText.length > 0)
+    property string hint: ""
 
     font: ZemoraTheme.bodyLarge
     color: ZemoraTheme.onSurface
@@ -22,10 +20,11 @@ TextField {
     placeholderText: ""
     leftPadding: 16
     rightPadding: 16
-    topPadding: ZemoraTheme.textFieldDense ? 16 : 24
-    bottomPadding: 8
+    topPadding: ZemoraTheme.textFieldDense ? 12 : 16
+    bottomPadding: ZemoraTheme.textFieldDense ? 12 : 16
+    verticalAlignment: TextInput.AlignVCenter
     Material.accent: ZemoraTheme.primary
-    Accessible.name: label
+    Accessible.name: hint
 
     background: Rectangle {
         implicitWidth: 280
@@ -38,20 +37,17 @@ TextField {
     }
 
     Text {
-        // Anchored to the start edge, so it follows a right-to-left layout.
+        objectName: "hint"
         anchors.left: parent.left
         anchors.leftMargin: root.leftPadding
         anchors.right: parent.right
         anchors.rightMargin: root.rightPadding
-        y: root.labelFloats ? 8 : (root.height - height) / 2
-        text: root.label
-        font: root.labelFloats ? ZemoraTheme.bodySmall : ZemoraTheme.bodyLarge
-        color: root.activeFocus ? ZemoraTheme.primary : ZemoraTheme.onSurfaceVariant
-        horizontalAlignment: Text.AlignLeft
+        anchors.verticalCenter: parent.verticalCenter
+        visible: root.text.length === 0 && root.preeditText.length === 0
+        text: root.hint
+        font: ZemoraTheme.bodyMedium
+        color: ZemoraTheme.onSurfaceVariant
+        horizontalAlignment: root.horizontalAlignment
         elide: Text.ElideRight
-
-        Behavior on y {
-            NumberAnimation { duration: 150; easing.type: Easing.OutCubic }
-        }
     }
 }

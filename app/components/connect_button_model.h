@@ -19,7 +19,7 @@
 class ConnectButtonModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(VpnStage stage READ stage WRITE setStage NOTIFY lookChanged)
+    Q_PROPERTY(VpnStageType::VpnStage stage READ stage WRITE setStage NOTIFY lookChanged)
     Q_PROPERTY(ZemoraTheme* theme READ theme WRITE setTheme NOTIFY lookChanged)
     Q_PROPERTY(AppLocalizations* texts READ texts WRITE setTexts NOTIFY lookChanged)
 

@@ -44,7 +44,6 @@ public:
     Allow allow() const { return allow_; }
     int maximumLength() const { return maximumLength_; }
     const QString& separator() const { return separator_; }
-    bool upperCase() const { return upperCase_; }
 
 private:
     Allow allow_;

@@ -101,6 +101,27 @@ FocusScope {
         onChosen: choice => App.locale.setLanguage(accountModel.languageCodeOf(choice))
     }
 
+    // The linked recovery address's menu, opened under its button.
+    Menu {
+        id: recoveryMenu
+
+        MenuItem {
+            Accessible.onPressAction: clicked()
+            objectName: "recoveryChange"
+            text: screen.texts.changeEmail
+            Accessible.name: text
+            onTriggered: App.router.push("/app/email")
+        }
+
+        MenuItem {
+            Accessible.onPressAction: clicked()
+            objectName: "recoveryRemove"
+            text: screen.texts.removeEmail
+            Accessible.name: text
+            onTriggered: unlinkDialog.open()
+        }
+    }
+
     ConfirmDialog {
         id: unlinkDialog
 
@@ -270,13 +291,10 @@ FocusScope {
                         color: ZemoraTheme.onSurface
                     }
 
-                    Button {
-                        Accessible.onPressAction: clicked()
+                    ZemoraTextButton {
                         objectName: "recoverByEmail"
                         visible: accountModel.offerRecovery
-                        flat: true
                         text: screen.texts.recoverByEmail
-                        Accessible.name: text
                         onClicked: App.router.push("/recovery")
                     }
                 }
@@ -349,13 +367,10 @@ FocusScope {
                             }
                         }
 
-                        Button {
-                            Accessible.onPressAction: clicked()
+                        ZemoraTextButton {
                             objectName: "freePlanRenew"
                             visible: accountModel.freePlanRenewable
-                            flat: true
                             text: screen.texts.renew
-                            Accessible.name: text
                             enabled: !freePlanClaim.busy
                             onClicked: freePlanClaim.startFreePlanClaim()
                         }
@@ -367,6 +382,7 @@ FocusScope {
                 objectName: "topUp"
                 Layout.fillWidth: true
                 text: screen.texts.topUp
+                iconName: "card"
                 onClicked: {
                     if (!App.links.openTopup(accountModel.accountNumber))
                         App.snackBar.show(screen.texts.couldNotOpenBrowser);
@@ -378,17 +394,16 @@ FocusScope {
                 Layout.fillWidth: true
                 tonal: true
                 text: screen.texts.redeemCode
+                iconName: "gift"
                 onClicked: redeemSheet.showRedeemSheet()
             }
 
-            Button {
-                Accessible.onPressAction: clicked()
+            ZemoraTextButton {
                 objectName: "telegramOffer"
                 Layout.fillWidth: true
                 visible: accountModel.showTelegramOffer
-                flat: true
                 text: screen.texts.telegramOffer
-                Accessible.name: text
+                iconName: "send"
                 enabled: !freePlanClaim.busy
                 onClicked: freePlanClaim.startFreePlanClaim()
             }
@@ -415,7 +430,7 @@ FocusScope {
                         // Linked, the row itself does nothing: its menu changes or removes.
                         enabled: true
                         Accessible.role: accountModel.recoveryLinked ? Accessible.StaticText : Accessible.Button
-                        Accessible.name: screen.texts.linkEmailTitle + ": " + recoverySubtitle.text
+                        Accessible.name: screen.texts.linkEmailTitle + ": " + (accountModel.recoveryLinked ? screen.texts.recoveryLinked : screen.texts.noRecoveryEmail)
                         onClicked: {
                             if (!accountModel.recoveryLinked)
                                 App.router.push("/app/email");
@@ -440,8 +455,6 @@ FocusScope {
                                 }
 
                                 Label {
-                                    id: recoverySubtitle
-
                                     objectName: "recoverySubtitle"
                                     Layout.fillWidth: true
                                     text: accountModel.recoveryLinked ? screen.texts.recoveryLinked : screen.texts.noRecoveryEmail
@@ -460,32 +473,13 @@ FocusScope {
                                 padding: 0
                                 Accessible.role: Accessible.ButtonMenu
                                 Accessible.name: screen.texts.recoveryOptions
-                                onClicked: recoveryMenu.popup()
+                                onClicked: recoveryMenu.popup(this, 0, height)
 
                                 contentItem: ZemoraIcon {
                                     name: "moreVert"
                                     color: ZemoraTheme.onSurfaceVariant
                                 }
 
-                                Menu {
-                                    id: recoveryMenu
-
-                                    MenuItem {
-                                        Accessible.onPressAction: clicked()
-                                        objectName: "recoveryChange"
-                                        text: screen.texts.changeEmail
-                                        Accessible.name: text
-                                        onTriggered: App.router.push("/app/email")
-                                    }
-
-                                    MenuItem {
-                                        Accessible.onPressAction: clicked()
-                                        objectName: "recoveryRemove"
-                                        text: screen.texts.removeEmail
-                                        Accessible.name: text
-                                        onTriggered: unlinkDialog.open()
-                                    }
-                                }
                             }
 
                             ZemoraIcon {
@@ -695,17 +689,16 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 text: screen.texts.signOut
+                iconName: "logout"
                 onClicked: signOutDialog.open()
             }
 
-            Button {
-                Accessible.onPressAction: clicked()
+            ZemoraTextButton {
                 objectName: "deleteAccount"
                 Layout.fillWidth: true
-                flat: true
                 text: screen.texts.deleteAccount
-                Material.foreground: ZemoraTheme.error
-                Accessible.name: text
+                iconName: "delete"
+                destructive: true
                 onClicked: deleteDialog.open()
             }
         }

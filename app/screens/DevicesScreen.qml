@@ -1,5 +1,4 @@
-// Not `pragma ComponentBehavior: Bound` here: Qt 6.4's list views create their header and
-// footer outside the file's context, and a bound component then refuses to be made.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -46,7 +45,7 @@ Page {
     DevicesScreenModel {
         id: devicesModel
 
-        response: watch.value
+        watch: watch
         texts: screen.texts
     }
 
@@ -70,6 +69,7 @@ Page {
         objectName: "removeDeviceDialog"
         title: screen.texts.removeDeviceTitle
         modal: true
+        Overlay.modal: ZemoraScrim {}
         anchors.centerIn: Overlay.overlay
         width: Math.min(400, screen.width - 48)
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -88,22 +88,16 @@ Page {
             alignment: Qt.AlignRight
             background: null
 
-            Button {
-                Accessible.onPressAction: clicked()
+            ZemoraTextButton {
                 objectName: "removeDeviceCancel"
-                flat: true
                 text: screen.texts.cancel
-                Accessible.name: text
                 onClicked: removeDialog.close()
             }
 
-            Button {
-                Accessible.onPressAction: clicked()
+            ZemoraTextButton {
                 objectName: "removeDeviceConfirm"
-                flat: true
                 text: screen.texts.removeDevice
-                Material.foreground: ZemoraTheme.error
-                Accessible.name: text
+                destructive: true
                 onClicked: {
                     removeDialog.close();
                     removing.removeDevice(screen.pendingId);
@@ -116,87 +110,96 @@ Page {
     BusyIndicator {
         objectName: "devicesLoading"
         anchors.centerIn: parent
-        visible: !watch.hasValue && !watch.hasError
+        visible: devicesModel.showSpinner
         running: visible
     }
 
-    Button {
-        Accessible.onPressAction: clicked()
+    // After a failed load; it stays during the reload it starts, until the new result.
+    ZemoraTextButton {
         objectName: "devicesRetry"
         anchors.centerIn: parent
-        visible: !watch.hasValue && watch.hasError
-        flat: true
+        visible: devicesModel.showRetry
         text: screen.texts.retry
-        Accessible.name: text
         onClicked: watch.invalidate()
     }
 
     Label {
         objectName: "noDevices"
         anchors.centerIn: parent
-        visible: watch.hasValue && devicesModel.empty
+        visible: devicesModel.showEmpty
         text: screen.texts.noDevicesYet
         font: ZemoraTheme.bodyMedium
         color: ZemoraTheme.onSurfaceVariant
     }
 
+    // Above the rows, not the list's header: Qt 6.4's list views make their header outside
+    // the file's context, which a bound component refuses.
+    ColumnLayout {
+        id: above
+
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 16
+        visible: devicesModel.showList
+        spacing: 12
+
+        Label {
+            objectName: "devicesLimitLine"
+            text: devicesModel.limitLine
+            font: ZemoraTheme.bodyMedium
+            color: ZemoraTheme.onSurfaceVariant
+        }
+
+        Rectangle {
+            objectName: "notListedCard"
+            Layout.fillWidth: true
+            Layout.bottomMargin: 8
+            visible: devicesModel.showNotListedCard
+            implicitHeight: notListed.implicitHeight + 32
+            radius: ZemoraTheme.cardRadius
+            color: Qt.rgba(ZemoraTheme.tertiary.r, ZemoraTheme.tertiary.g, ZemoraTheme.tertiary.b, 0.12)
+
+            RowLayout {
+                id: notListed
+
+                anchors.fill: parent
+                anchors.margins: 16
+                spacing: 12
+
+                ZemoraIcon {
+                    name: "info"
+                    color: ZemoraTheme.tertiary
+                }
+
+                Label {
+                    Layout.fillWidth: true
+                    text: screen.texts.thisDeviceNotListed
+                    wrapMode: Text.Wrap
+                    font: ZemoraTheme.bodyMedium
+                    color: ZemoraTheme.onSurface
+                }
+            }
+        }
+    }
+
+
     ListView {
         id: list
 
         objectName: "devicesList"
-        anchors.fill: parent
-        anchors.margins: 16
-        visible: watch.hasValue && !devicesModel.empty
+        anchors.top: above.bottom
+        anchors.topMargin: 12
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.bottomMargin: 16
+        visible: devicesModel.showList
         spacing: 8
         clip: true
         model: devicesModel
-
-        header: ColumnLayout {
-            width: list.width
-            spacing: 12
-
-            Label {
-                objectName: "devicesLimitLine"
-                text: devicesModel.limitLine
-                font: ZemoraTheme.bodyMedium
-                color: ZemoraTheme.onSurfaceVariant
-            }
-
-            Rectangle {
-                objectName: "notListedCard"
-                Layout.fillWidth: true
-                Layout.bottomMargin: 8
-                visible: devicesModel.showNotListedCard
-                implicitHeight: notListed.implicitHeight + 32
-                radius: ZemoraTheme.cardRadius
-                color: Qt.rgba(ZemoraTheme.tertiary.r, ZemoraTheme.tertiary.g, ZemoraTheme.tertiary.b, 0.12)
-
-                RowLayout {
-                    id: notListed
-
-                    anchors.fill: parent
-                    anchors.margins: 16
-                    spacing: 12
-
-                    ZemoraIcon {
-                        name: "info"
-                        color: ZemoraTheme.tertiary
-                    }
-
-                    Label {
-                        Layout.fillWidth: true
-                        text: screen.texts.thisDeviceNotListed
-                        wrapMode: Text.Wrap
-                        font: ZemoraTheme.bodyMedium
-                        color: ZemoraTheme.onSurface
-                    }
-                }
-            }
-
-            Item {
-                implicitHeight: 4
-            }
-        }
 
         delegate: ZemoraCard {
             id: row

@@ -122,15 +122,11 @@ ColumnLayout {
                 Accessible.name: text
             }
 
-            Button {
-                Accessible.onPressAction: clicked()
+            ZemoraTextButton {
                 objectName: "manageDevices"
                 Layout.alignment: Qt.AlignHCenter
                 visible: view.model.showManageDevices
-                flat: true
                 text: view.texts.manageDevices
-                font.capitalization: Font.MixedCase
-                Accessible.name: text
                 onClicked: view.manageDevicesRequested()
             }
         }

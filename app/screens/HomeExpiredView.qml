@@ -79,7 +79,7 @@ Item {
                 }
             }
 
-            HomeTextButton {
+            ZemoraTextButton {
                 objectName: "redeemCode"
                 Layout.topMargin: 8
                 Layout.alignment: Qt.AlignHCenter
@@ -88,7 +88,7 @@ Item {
                 onClicked: view.redeemRequested()
             }
 
-            HomeTextButton {
+            ZemoraTextButton {
                 objectName: "freePlanOffer"
                 Layout.alignment: Qt.AlignHCenter
                 visible: view.model.showFreePlanButton

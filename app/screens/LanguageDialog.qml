@@ -60,6 +60,7 @@ Dialog {
     objectName: "languageDialog"
     title: texts.languageLabel
     modal: true
+    Overlay.modal: ZemoraScrim {}
     anchors.centerIn: Overlay.overlay
     width: 300
     padding: 0

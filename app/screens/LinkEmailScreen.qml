@@ -66,8 +66,8 @@ Page {
             objectName: "emailField"
             Layout.fillWidth: true
             visible: !linkModel.codeStep
-            label: screen.texts.emailLabel
-            placeholderText: activeFocus && text.length === 0 ? screen.texts.emailHint : ""
+            hint: screen.texts.emailHint
+            Accessible.name: screen.texts.emailLabel
             inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
             onAccepted: linkModel.sendCode(text)
         }
@@ -78,7 +78,7 @@ Page {
             objectName: "codeField"
             Layout.fillWidth: true
             visible: linkModel.codeStep
-            label: screen.texts.codeHint
+            hint: screen.texts.codeHint
             horizontalAlignment: TextInput.AlignHCenter
             font.letterSpacing: 6
             maximumLength: 6
@@ -110,15 +110,12 @@ Page {
             onClicked: linkModel.codeStep ? linkModel.verify() : linkModel.sendCode(emailField.text)
         }
 
-        Button {
-            Accessible.onPressAction: clicked()
+        ZemoraTextButton {
             objectName: "resendCode"
             Layout.alignment: Qt.AlignHCenter
             visible: linkModel.codeStep
-            flat: true
             text: linkModel.resendLabel
             enabled: linkModel.resendEnabled
-            Accessible.name: text
             onClicked: linkModel.sendCode("", true)
         }
 

@@ -84,7 +84,7 @@ Page {
                 objectName: "numberField"
                 Layout.fillWidth: true
                 Layout.topMargin: 24
-                label: login.texts.accountNumberHint
+                hint: login.texts.accountNumberHint
                 focus: true
                 horizontalAlignment: TextInput.AlignHCenter
                 font.family: ZemoraTheme.titleLarge.family
@@ -114,18 +114,12 @@ Page {
                 onClicked: login.submit()
             }
 
-            Button {
-                Accessible.onPressAction: clicked()
+            ZemoraTextButton {
                 objectName: "lostNumber"
-                // The theme's label style, in the case of the text (not all capitals).
-                font: ZemoraTheme.labelLarge
                 Layout.fillWidth: true
                 Layout.topMargin: 8
-                flat: true
                 text: login.texts.lostNumber
                 enabled: !signing.busy
-                Material.foreground: ZemoraTheme.primary
-                Accessible.name: text
                 onClicked: App.router.go("/recovery")
             }
         }

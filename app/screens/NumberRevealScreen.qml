@@ -89,42 +89,14 @@ Page {
                         minimumPixelSize: 12
                     }
 
-                    Button {
-                        id: copyButton
-
-                        Accessible.onPressAction: clicked()
+                    ZemoraTextButton {
                         objectName: "copyNumber"
                         Layout.alignment: Qt.AlignHCenter
-                        flat: true
                         text: reveal.texts.copyAction
-                        Accessible.name: text
+                        iconName: "copy"
                         onClicked: {
                             if (model.copy())
                                 App.snackBar.show(reveal.texts.copied);
-                        }
-
-                        contentItem: Item {
-                            implicitWidth: children[0].implicitWidth
-                            implicitHeight: children[0].implicitHeight
-
-                            Row {
-                                anchors.centerIn: parent
-                                spacing: 8
-
-                                ZemoraIcon {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    name: "copy"
-                                    size: 18
-                                    color: ZemoraTheme.primary
-                                }
-
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: copyButton.text
-                                    font: ZemoraTheme.labelLarge
-                                    color: ZemoraTheme.primary
-                                }
-                            }
                         }
                     }
                 }

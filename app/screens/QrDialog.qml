@@ -16,6 +16,7 @@ Dialog {
     objectName: "qrDialog"
     title: texts.qrTitle
     modal: true
+    Overlay.modal: ZemoraScrim {}
     anchors.centerIn: Overlay.overlay
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Material.background: ZemoraTheme.surfaceContainerHigh

@@ -76,7 +76,7 @@ Page {
                 objectName: "codeField"
                 Layout.fillWidth: true
                 Layout.topMargin: 24
-                label: code.texts.codeHint
+                hint: code.texts.codeHint
                 focus: true
                 maximumLength: 6
                 horizontalAlignment: TextInput.AlignHCenter
@@ -106,18 +106,12 @@ Page {
                 onClicked: code.submit()
             }
 
-            Button {
-                Accessible.onPressAction: clicked()
+            ZemoraTextButton {
                 objectName: "resend"
-                // The theme's label style, in the case of the text (not all capitals).
-                font: ZemoraTheme.labelLarge
                 Layout.fillWidth: true
                 Layout.topMargin: 8
-                flat: true
                 text: model.resendLabel
                 enabled: model.canResend
-                Material.foreground: ZemoraTheme.primary
-                Accessible.name: text
                 onClicked: model.resend()
             }
         }

@@ -87,7 +87,7 @@ Page {
                 objectName: "emailField"
                 Layout.fillWidth: true
                 Layout.topMargin: 24
-                label: recovery.texts.emailHint
+                hint: recovery.texts.emailHint
                 focus: true
                 inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 Accessible.name: recovery.texts.emailLabel

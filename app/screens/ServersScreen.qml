@@ -1,5 +1,4 @@
-// Not `pragma ComponentBehavior: Bound` here: Qt 6.4's list views create their header and
-// footer outside the file's context, and a bound component then refuses to be made.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -40,48 +39,52 @@ Page {
         Accessible.name: screen.texts.loading
     }
 
-    Button {
-        Accessible.onPressAction: clicked()
+    ZemoraTextButton {
         objectName: "serversRetry"
         anchors.centerIn: parent
         visible: servers.failed
-        flat: true
         text: screen.texts.retry
-        font.capitalization: Font.MixedCase
-        Accessible.name: text
         onClicked: servers.retry()
+    }
+
+    // The automatic card first, then the servers' list under it. Not the list's header:
+    // Qt 6.4's list views make their header outside the file's context, which a bound
+    // component refuses.
+    ServerCard {
+        id: automatic
+
+        objectName: "automaticCard"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        visible: servers.loaded
+        flag: "\u{1F310}"
+        title: screen.texts.automaticServer
+        selected: servers.automaticSelected
+        onClicked: servers.selectAutomatic()
     }
 
     ListView {
         id: list
 
         objectName: "serversList"
-        anchors.fill: parent
+        anchors.top: automatic.bottom
+        anchors.topMargin: 10
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
         anchors.leftMargin: 16
         anchors.rightMargin: 16
         visible: servers.loaded
         clip: true
         spacing: 10
+        bottomMargin: 10
         model: servers
         keyNavigationEnabled: true
         Accessible.role: Accessible.List
         Accessible.name: screen.texts.tabServers
-
-        header: Item {
-            width: list.width
-            height: automatic.height + 10
-
-            ServerCard {
-                id: automatic
-
-                objectName: "automaticCard"
-                width: parent.width
-                flag: "\u{1F310}"
-                title: screen.texts.automaticServer
-                selected: servers.automaticSelected
-                onClicked: servers.selectAutomatic()
-            }
-        }
 
         delegate: ServerCard {
             required property int index
@@ -94,10 +97,6 @@ Page {
             title: city
             subtitle: country
             onClicked: servers.select(index)
-        }
-
-        footer: Item {
-            height: 10
         }
     }
 }

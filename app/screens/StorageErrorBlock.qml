@@ -45,14 +45,10 @@ ColumnLayout {
         color: ZemoraTheme.onSurfaceVariant
     }
 
-    Button {
-        Accessible.onPressAction: clicked()
+    ZemoraTextButton {
         objectName: "storageErrorRetry"
         Layout.alignment: Qt.AlignHCenter
-        flat: true
         text: block.texts.retry
-        font.capitalization: Font.MixedCase
-        Accessible.name: text
         onClicked: block.retry()
     }
 }

@@ -99,7 +99,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 text: welcome.texts.appTitle
-                font: ZemoraTheme.displayLarge
+                font: ZemoraTheme.displaySmall
                 fontSizeMode: Text.HorizontalFit
                 color: ZemoraTheme.onSurface
                 horizontalAlignment: Text.AlignHCenter
@@ -134,59 +134,28 @@ Page {
                 Keys.onEnterPressed: creating.createAccount()
             }
 
-            Button {
-                Accessible.onPressAction: clicked()
+            ZemoraTextButton {
                 objectName: "haveAccount"
-                // The theme's label style, in the case of the text (not all capitals).
-                font: ZemoraTheme.labelLarge
                 Layout.fillWidth: true
                 Layout.topMargin: 8
-                flat: true
                 text: welcome.texts.haveAccount
                 enabled: !creating.busy
-                Material.foreground: ZemoraTheme.primary
-                Accessible.name: text
                 onClicked: App.router.go("/login")
             }
 
-            Button {
-                id: telegram
-
-                Accessible.onPressAction: clicked()
+            // The quiet link to the channel: muted, in the small body style.
+            ZemoraTextButton {
                 objectName: "telegramChannel"
                 Layout.fillWidth: true
                 Layout.topMargin: 4
-                flat: true
                 text: welcome.texts.telegramChannel
-                font: ZemoraTheme.bodySmall
-                Accessible.name: text
+                iconName: "megaphone"
+                color: ZemoraTheme.onSurfaceVariant
+                font.pixelSize: ZemoraTheme.bodySmall.pixelSize
+                font.weight: ZemoraTheme.bodySmall.weight
                 onClicked: {
                     if (!App.links.openTelegramChannel())
                         App.snackBar.show(welcome.texts.couldNotOpenChannel);
-                }
-
-                contentItem: Item {
-                    implicitWidth: children[0].implicitWidth
-                    implicitHeight: children[0].implicitHeight
-
-                    Row {
-                        anchors.centerIn: parent
-                        spacing: 8
-
-                        ZemoraIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "megaphone"
-                            size: 18
-                            color: ZemoraTheme.onSurfaceVariant
-                        }
-
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: telegram.text
-                            font: telegram.font
-                            color: ZemoraTheme.onSurfaceVariant
-                        }
-                    }
                 }
             }
         }

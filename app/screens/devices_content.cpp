@@ -24,3 +24,16 @@ DeviceRowContent DeviceRowContent::of(const DeviceInfo& device, const AppLocaliz
                                             : texts.removeOtherDeviceMessage(device.name),
     };
 }
+
+DevicesBody devicesBodyAfter(DevicesBody shown, const DevicesLoad& load) {
+    if (load.loading) {
+        return shown;
+    }
+    if (load.failed) {
+        return DevicesBody::retry;
+    }
+    if (load.hasValue) {
+        return load.empty ? DevicesBody::empty : DevicesBody::list;
+    }
+    return DevicesBody::spinner;
+}

@@ -19,6 +19,23 @@ struct DevicesContent {
                              const AppLocalizations& texts);
 };
 
+// What the body of the devices screen shows. It follows the latest settled outcome of the
+// list's loads: before the first one (the first load and the automatic retries) a spinner;
+// after a failure "Retry" alone, which stays during the reload it starts; after a list the
+// list (or the empty text), which stays during a reload until the new outcome replaces it.
+enum class DevicesBody { spinner, retry, empty, list };
+
+struct DevicesLoad {
+    bool loading = false;
+    // The last load failed after its retries.
+    bool failed = false;
+    bool hasValue = false;
+    bool empty = true;
+};
+
+// The body once the list's load state is `load`, when `shown` was shown before.
+DevicesBody devicesBodyAfter(DevicesBody shown, const DevicesLoad& load);
+
 // One device row and its removal dialog.
 struct DeviceRowContent {
     // "Added Jan 5, 2026 · last seen Mar 1, 2026".

@@ -4,6 +4,7 @@
 
 #include "api/bff_client.h"
 #include "app/app_scope.h"
+#include "app/devices_watch.h"
 
 DevicesScreenModel::DevicesScreenModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -23,6 +24,41 @@ void DevicesScreenModel::setResponse(const QVariant& response) {
     response_ = next;
     emit responseChanged();
     recompute();
+}
+
+void DevicesScreenModel::setWatch(DevicesWatch* watch) {
+    if (watch_ == watch) {
+        return;
+    }
+    QObject::disconnect(watchConnection_);
+    watch_ = watch;
+    if (watch_) {
+        watchConnection_ =
+            connect(watch_, &DevicesWatch::changed, this, &DevicesScreenModel::followWatch);
+    }
+    emit watchChanged();
+    followWatch();
+}
+
+// Read at once from the watch, which has changed as a whole, so that the body never sees
+// half of a change (a reload's loading flag without its cleared failure, say).
+void DevicesScreenModel::followWatch() {
+    if (!watch_) {
+        return;
+    }
+    setResponse(watch_->value());
+    setBody(devicesBodyAfter(body_, DevicesLoad{.loading = watch_->loading(),
+                                                .failed = watch_->hasError(),
+                                                .hasValue = watch_->hasValue(),
+                                                .empty = response_.devices.isEmpty()}));
+}
+
+void DevicesScreenModel::setBody(DevicesBody body) {
+    if (body_ == body) {
+        return;
+    }
+    body_ = body;
+    emit bodyChanged();
 }
 
 void DevicesScreenModel::setTexts(AppLocalizations* texts) {

@@ -29,7 +29,7 @@ class HomeModel : public QObject {
     // The connect view while the account may connect (or its status is not known yet),
     // else the expired view.
     Q_PROPERTY(bool entitled READ entitled NOTIFY contentChanged)
-    Q_PROPERTY(VpnStage stage READ stage NOTIFY contentChanged)
+    Q_PROPERTY(VpnStageType::VpnStage stage READ stage NOTIFY contentChanged)
     Q_PROPERTY(QColor glowColor READ glowColor NOTIFY contentChanged)
     Q_PROPERTY(QString pillText READ pillText NOTIFY contentChanged)
     Q_PROPERTY(QColor pillColor READ pillColor NOTIFY contentChanged)

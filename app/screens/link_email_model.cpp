@@ -1,10 +1,10 @@
 #include "screens/link_email_model.h"
 
 #include <QQmlEngine>
-#include <QRegularExpression>
 
 #include "api/bff_exceptions.h"
 #include "app/app_scope.h"
+#include "core/email_pattern.h"
 #include "components/snack_bar_messages.h"
 #include "l10n/failure_message.h"
 #include "state/providers.h"
@@ -33,8 +33,7 @@ void LinkEmailModel::componentComplete() {
 }
 
 bool LinkEmailModel::_isEmail(const QString& address) {
-    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    return pattern.match(address).hasMatch();
+    return matchesEmailPattern(address);
 }
 
 void LinkEmailModel::setTexts(AppLocalizations* texts) {

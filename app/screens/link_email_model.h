@@ -47,8 +47,8 @@ public:
     // success message goes.
     void setDependencies(Clock& clock, SessionNotifier& session, SnackBarMessages& snackBar);
 
-    // One or more characters that are neither "@" nor white space, "@", more such
-    // characters, a dot, more such characters; the whole address.
+    // The address pattern the recovery screen uses too (white space being any Unicode
+    // space); the whole address.
     static bool _isEmail(const QString& address);
 
     AppLocalizations* texts() const { return texts_; }

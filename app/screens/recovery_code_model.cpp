@@ -8,7 +8,6 @@
 #include "app/app_scope.h"
 #include "core/clock.h"
 #include "l10n/active_localizations.h"
-#include "l10n/failure_message.h"
 #include "router/recovery_code_args.h"
 #include "screens/recovery_code_rules.h"
 #include "state/session_notifier.h"
@@ -82,7 +81,7 @@ void RecoveryCodeModel::begin() {
 }
 
 void RecoveryCodeModel::fail(std::exception_ptr failure) {
-    errorText_ = l10n_ ? failureMessage(failure, *l10n_->texts()) : QString();
+    errorText_ = l10n_ ? RecoveryCodeRules::failureText(failure, *l10n_->texts()) : QString();
 }
 
 QCoro::Task<> RecoveryCodeModel::_verify(QString code) {

@@ -1,6 +1,8 @@
 #include "screens/recovery_code_rules.h"
 
+#include "api/bff_exceptions.h"
 #include "l10n/app_localizations.h"
+#include "l10n/failure_message.h"
 
 namespace RecoveryCodeRules {
 
@@ -14,6 +16,19 @@ bool canResend(int secondsLeft, bool busy) {
 
 QString resendLabel(int secondsLeft, const AppLocalizations& texts) {
     return secondsLeft < 1 ? texts.resendCode() : texts.resendIn(secondsLeft);
+}
+
+QString failureText(std::exception_ptr failure, const AppLocalizations& texts) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OtpThrottledException&) {
+    } catch (const OtpInvalidCodeException&) {
+    } catch (const OtpExpiredException&) {
+    } catch (const OtpTooManyAttemptsException&) {
+    } catch (...) {
+        return texts.genericError();
+    }
+    return failureMessage(failure, texts);
 }
 
 }  // namespace RecoveryCodeRules

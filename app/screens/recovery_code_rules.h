@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 
 class AppLocalizations;
 
@@ -16,5 +17,10 @@ bool canVerify(const QString& code, bool busy);
 bool canResend(int secondsLeft, bool busy);
 // "Resend code" once the wait has run out, else "Resend in 42s" / "Reenviar en 42 s".
 QString resendLabel(int secondsLeft, const AppLocalizations& texts);
+// The error line for a failed verification or resend: a wait before another code, a wrong,
+// expired or exhausted code each have their own text; anything else, also a failure of the
+// sign-in that follows a correct code (a refused number, a wait for a new sign-in), shows
+// the generic text.
+QString failureText(std::exception_ptr failure, const AppLocalizations& texts);
 
 }  // namespace RecoveryCodeRules

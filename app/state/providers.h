@@ -58,7 +58,6 @@ public:
     std::shared_ptr<AsyncValue<DevicesResponse>> devices();
 
     const AppConfig& config() const { return config_; }
-    SecureStore& secureStore() { return store_; }
     Clock& clock() { return clock_; }
 
 private:

@@ -77,7 +77,6 @@ private:
     // Returns at once; a registration, when one is due, runs in the background.
     void _ensureDeviceRegistered(bool afterLogin = false);
     QCoro::Task<> _registerDevice();
-    QCoro::Task<> _refreshQuietly();
 
     // Kept out of the coroutines: GCC 12 destroys the members of an aggregate initialised
     // inside a coroutine body twice.

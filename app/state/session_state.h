@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -10,6 +12,7 @@
 // The user's session as the router and the screens see it; replaced whole on every change.
 struct SessionState {
     Q_GADGET
+    QML_ANONYMOUS
     Q_PROPERTY(bool bootstrapping MEMBER bootstrapping)
     Q_PROPERTY(bool authenticated MEMBER authenticated)
     Q_PROPERTY(bool hasMe READ hasMe)

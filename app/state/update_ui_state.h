@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -11,6 +13,7 @@
 // Where the app's update stands.
 namespace UpdatePhaseType {
 Q_NAMESPACE
+QML_ELEMENT
 enum class UpdatePhase {
     // Nothing to offer; the card is hidden.
     none,
@@ -46,7 +49,8 @@ struct UpdateUiStateChange {
 // The update as the card sees it; replaced whole on every change.
 struct UpdateUiState {
     Q_GADGET
-    Q_PROPERTY(UpdatePhase phase MEMBER phase)
+    QML_ANONYMOUS
+    Q_PROPERTY(UpdatePhaseType::UpdatePhase phase MEMBER phase)
     // The offered version's name; empty without an offer.
     Q_PROPERTY(QString version READ version)
     Q_PROPERTY(double progress MEMBER progress)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QMetaType>
 #include <QString>
 #include <optional>
@@ -21,7 +23,8 @@ struct VpnUiStateChange {
 // The tunnel as the screens see it; replaced whole on every change.
 struct VpnUiState {
     Q_GADGET
-    Q_PROPERTY(VpnStage stage MEMBER stage)
+    QML_ANONYMOUS
+    Q_PROPERTY(VpnStageType::VpnStage stage MEMBER stage)
     Q_PROPERTY(bool hasEgressIp READ hasEgressIp)
     // Empty when there is none.
     Q_PROPERTY(QString egressIp READ egressIpOrEmpty)

@@ -35,14 +35,16 @@ private:
     // in it.
     static void check(RunningApp& app, const QString& screen, const QString& title) {
         QTest::qWait(400);  // let the page's transition end
-        const QList<AccessibleNode> nodes = accessibleTree(app.host.window());
         const QString name = screen + QLatin1Char('_') + language();
+        // First: the screenshot waits for every transition to end, and items that go
+        // meanwhile would leave the tree read before it pointing at nothing.
+        QVERIFY(app.screenshot(name));
+        const QList<AccessibleNode> nodes = accessibleTree(app.host.window());
         const QString folder = qEnvironmentVariable("ZEMORA_SCREENSHOT_DIR", QDir::tempPath());
         QDir().mkpath(folder);
         QFile dump(folder + QLatin1Char('/') + name + QStringLiteral(".a11y.txt"));
         QVERIFY(dump.open(QIODevice::WriteOnly | QIODevice::Truncate));
         dump.write(dumpAccessibleTree(nodes).toUtf8());
-        QVERIFY(app.screenshot(name));
 
         QStringList unnamed;
         int acting = 0;

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "components/snack_bar_messages.h"
 #include "core/config.h"
 #include "router/app_router.h"
+#include "state/async_value.h"
 #include "state/locale_controller.h"
 #include "state/providers.h"
 #include "state/session_notifier.h"
@@ -155,6 +157,45 @@ private:
         return app;
     }
 
+    // The stand-in backend answers the next `method` request to `path` with `status` (0: as it
+    // would anyway) after `delayMs`.
+    bool queueAnswer(const QString& method, const QString& path, int status, int delayMs = 0) {
+        return runTask(backend_->post(QStringLiteral("/test/next"),
+                                      QJsonObject{{QStringLiteral("method"), method},
+                                                  {QStringLiteral("path"), path},
+                                                  {QStringLiteral("status"), status},
+                                                  {QStringLiteral("delayMs"), delayMs}}))
+            .succeeded();
+    }
+
+    // A second device of the account, signed in and registered as on another computer; its
+    // id, empty when that failed.
+    QString secondDevice() {
+        MemorySecureStore otherStore;
+        BffClient other(otherStore, backend_->baseUrl());
+        if (!runTask(other.loadToken()).succeeded() ||
+            !runTask(other.loginAccount(number_)).succeeded() ||
+            !runTask(other.registerDevice()).succeeded()) {
+            return {};
+        }
+        return other.deviceId().value_or(QString());
+    }
+
+    // An unused prepaid code of the stand-in backend that adds `months`; empty when none.
+    QString seededCode(int months) {
+        const auto codes = runTask(backend_->get(QStringLiteral("/test/prepaid-codes")));
+        if (!codes.succeeded()) {
+            return {};
+        }
+        for (const QJsonValue detail :
+             codes.value->toObject().value(QStringLiteral("details")).toArray()) {
+            if (detail.toObject().value(QStringLiteral("months")).toInt() == months) {
+                return detail.toObject().value(QStringLiteral("code")).toString();
+            }
+        }
+        return {};
+    }
+
     QString otpFor(const QString& email) {
         const auto reply = runTask(backend_->get(QStringLiteral("/test/otp?email=") + email));
         return reply.succeeded() ? reply.value->toObject().value(QStringLiteral("code")).toString()
@@ -168,6 +209,9 @@ private slots:
     }
 
     void init() {
+        // A layout that feeds its own size back (the delete dialog's message once did) is a
+        // fault of the screen, whichever case shows it.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop detected")));
         QVERIFY(runTask(backend_->post(QStringLiteral("/test/reset"), QJsonObject{})).succeeded());
         createStoredAccount();
     }
@@ -183,6 +227,15 @@ private slots:
         QVERIFY(app->click(QStringLiteral("numberCopy")));
         QCOMPARE(QGuiApplication::clipboard()->text(), number_);
         QCOMPARE(app->lastSnack(), QStringLiteral("Copied"));
+        // The snack bar sits above the navigation bar, not over it.
+        QTRY_VERIFY(app->showing(QStringLiteral("snackBar")));
+        const QQuickItem* snack = app->item(QStringLiteral("snackBar"));
+        const QQuickItem* bar = app->item(QStringLiteral("navigationBar"));
+        QVERIFY(snack && bar);
+        const qreal snackBottom = snack->mapToScene(QPointF(0, snack->height())).y();
+        const qreal barTop = bar->mapToScene(QPointF(0, 0)).y();
+        QVERIFY2(snackBottom <= barTop,
+                 qPrintable(QStringLiteral("%1 > %2").arg(snackBottom).arg(barTop)));
         QVERIFY(app->click(QStringLiteral("numberEye")));
         QTRY_COMPARE(app->text(QStringLiteral("accountNumber")),
                      number_.left(4) + u' ' + number_.mid(4, 4) + u' ' + number_.mid(8, 4) + u' ' +
@@ -208,11 +261,8 @@ private slots:
         QFETCH(QString, languageCode);
         const bool es = languageCode == QLatin1String("es");
         // A linked address, a free plan and a second device, so that every row has its data.
-        MemorySecureStore otherStore;
-        BffClient other(otherStore, backend_->baseUrl());
-        QVERIFY(runTask(other.loadToken()).succeeded());
-        QVERIFY(runTask(other.loginAccount(number_)).succeeded());
-        QVERIFY(runTask(other.registerDevice()).succeeded());
+        const QString otherId = secondDevice();
+        QVERIFY(!otherId.isEmpty());
         changeAccount({{QStringLiteral("freePlan"),
                         QJsonObject{{QStringLiteral("bytesUsed"), 3.5 * 1024 * 1024 * 1024}}}});
 
@@ -268,10 +318,9 @@ private slots:
 
         QVERIFY(app->click(QStringLiteral("devicesRow")));
         QTRY_VERIFY(app->showing(QStringLiteral("page:/app/devices")));
-        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("device:") + *other.deviceId()),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("device:") + otherId), 10000);
         screenshot(*app, QStringLiteral("devices") + suffix);
-        QVERIFY(app->click(QStringLiteral("removeDevice:") + *other.deviceId()));
+        QVERIFY(app->click(QStringLiteral("removeDevice:") + otherId));
         QTRY_VERIFY(app->showing(QStringLiteral("removeDeviceDialog")));
         screenshot(*app, QStringLiteral("remove_device_dialog") + suffix);
         QVERIFY(app->click(QStringLiteral("removeDeviceCancel")));
@@ -366,14 +415,113 @@ private slots:
         screenshot(*app, QStringLiteral("recovery_linked_en"));
     }
 
+    // Every load of the list fails: the automatic retries run on the app's clock, and once
+    // they are spent the screen shows `shown`. False when it never does.
+    bool retriesSpentShow(TestApp& app, const QString& shown) {
+        for (int wait = 0; wait < 40; ++wait) {
+            if (app.showing(shown)) {
+                return true;
+            }
+            QTest::qWait(100);
+            app.clock.advance(7s);
+        }
+        return app.showing(shown);
+    }
+
+    void failLoadingTheDevices(int times) {
+        for (int i = 0; i < times; ++i) {
+            QVERIFY(queueAnswer(QStringLiteral("GET"), QStringLiteral("/api/devices"), 503));
+        }
+    }
+
+    // "Retry" stays on screen during the reload it starts, until the list replaces it; a
+    // reload after a shown list that fails after its retries shows "Retry" instead of the
+    // old list.
+    void devicesRetryAndAFailedReload() {
+        const QString otherId = secondDevice();
+        QVERIFY(!otherId.isEmpty());
+        // The first load and its ten retries.
+        failLoadingTheDevices(AsyncValueBase::maxRetries + 1);
+
+        auto app = startOnAccountTab(QStringLiteral("en"));
+        QVERIFY2(app, "the account tab did not show");
+        QVERIFY(app->click(QStringLiteral("devicesRow")));
+        QTRY_VERIFY(app->showing(QStringLiteral("page:/app/devices")));
+        QVERIFY(app->showing(QStringLiteral("devicesLoading")));
+        QVERIFY2(retriesSpentShow(*app, QStringLiteral("devicesRetry")),
+                 qPrintable(app->describe()));
+        QVERIFY(!app->showing(QStringLiteral("devicesLoading")));
+        screenshot(*app, QStringLiteral("devices_retry_en"));
+
+        // The reload answers slowly: the button stays meanwhile.
+        QVERIFY(queueAnswer(QStringLiteral("GET"), QStringLiteral("/api/devices"), 0, 1500));
+        QVERIFY(app->click(QStringLiteral("devicesRetry")));
+        QTest::qWait(700);
+        QVERIFY(app->showing(QStringLiteral("devicesRetry")));
+        QVERIFY(!app->showing(QStringLiteral("devicesLoading")));
+        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("device:") + otherId), 10000);
+        QVERIFY(!app->showing(QStringLiteral("devicesRetry")));
+
+        // A removal reloads the list, slowly, and it fails (the visit has spent its retries):
+        // the old list stays while the reload runs, then "Retry" replaces it.
+        QVERIFY(queueAnswer(QStringLiteral("GET"), QStringLiteral("/api/devices"), 503, 1500));
+        QVERIFY(app->click(QStringLiteral("removeDevice:") + otherId));
+        QTRY_VERIFY(app->showing(QStringLiteral("removeDeviceDialog")));
+        QVERIFY(app->click(QStringLiteral("removeDeviceConfirm")));
+        QTRY_VERIFY(!app->showing(QStringLiteral("removeDeviceDialog")));
+        QTest::qWait(300);
+        QVERIFY(app->showing(QStringLiteral("devicesList")));
+        QVERIFY(!app->showing(QStringLiteral("devicesLoading")));
+        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("devicesRetry")), 10000);
+        QVERIFY(!app->showing(QStringLiteral("devicesList")));
+    }
+
+    // Each opening of the redeem sheet starts fresh, even while a dismissed redemption still
+    // runs; that redemption's success only posts its snack bar, and a late failure shows
+    // nowhere.
+    void aDismissedRedemptionLeavesTheNextSheetAlone() {
+        const QString code = seededCode(3);
+        QVERIFY(!code.isEmpty());
+        auto app = startOnAccountTab(QStringLiteral("en"));
+        QVERIFY2(app, "the account tab did not show");
+
+        for (const int status : {0, 500}) {
+            QVERIFY(
+                queueAnswer(QStringLiteral("POST"), QStringLiteral("/api/redeem"), status, 1500));
+            QVERIFY(app->click(QStringLiteral("redeemCode")));
+            QTRY_VERIFY(app->showing(QStringLiteral("redeemSheet")));
+            QVERIFY(app->type(QStringLiteral("redeemCodeField"), code));
+            QTest::keyClick(app->host.window(), Qt::Key_Return);
+            QTRY_VERIFY(app->item(QStringLiteral("redeemSubmit"))->property("busy").toBool());
+            QTest::keyClick(app->host.window(), Qt::Key_Escape);
+            QTRY_VERIFY(!app->showing(QStringLiteral("redeemSheet")));
+
+            const QString snackBefore = app->lastSnack();
+            QVERIFY(app->click(QStringLiteral("redeemCode")));
+            QTRY_VERIFY(app->showing(QStringLiteral("redeemSheet")));
+            QCOMPARE(app->text(QStringLiteral("redeemCodeField")), QString());
+            QVERIFY(!app->item(QStringLiteral("redeemSubmit"))->property("busy").toBool());
+            QVERIFY(!app->showing(QStringLiteral("redeemError")));
+
+            // The old redemption ends while the new sheet is open.
+            QTest::qWait(2000);
+            QVERIFY2(app->showing(QStringLiteral("redeemSheet")), qPrintable(app->describe()));
+            QCOMPARE(app->text(QStringLiteral("redeemCodeField")), QString());
+            QVERIFY(!app->item(QStringLiteral("redeemSubmit"))->property("busy").toBool());
+            QVERIFY(!app->showing(QStringLiteral("redeemError")));
+            if (status == 0) {
+                QCOMPARE(app->lastSnack(), QStringLiteral("3 months added to your account"));
+            } else {
+                QCOMPARE(app->lastSnack(), snackBefore);
+            }
+            QTest::keyClick(app->host.window(), Qt::Key_Escape);
+            QTRY_VERIFY(!app->showing(QStringLiteral("redeemSheet")));
+        }
+    }
+
     void removeAnotherDeviceThenThisOne() {
-        // A second device of the same account.
-        MemorySecureStore otherStore;
-        BffClient other(otherStore, backend_->baseUrl());
-        QVERIFY(runTask(other.loadToken()).succeeded());
-        QVERIFY(runTask(other.loginAccount(number_)).succeeded());
-        QVERIFY(runTask(other.registerDevice()).succeeded());
-        const QString otherId = *other.deviceId();
+        const QString otherId = secondDevice();
+        QVERIFY(!otherId.isEmpty());
 
         auto app = startOnAccountTab(QStringLiteral("en"));
         QVERIFY2(app, "the account tab did not show");
@@ -425,15 +573,7 @@ private slots:
     }
 
     void redeemASeededCode() {
-        const auto codes = runTask(backend_->get(QStringLiteral("/test/prepaid-codes")));
-        QVERIFY(codes.succeeded());
-        QString threeMonths;
-        for (const QJsonValue detail :
-             codes.value->toObject().value(QStringLiteral("details")).toArray()) {
-            if (detail.toObject().value(QStringLiteral("months")).toInt() == 3) {
-                threeMonths = detail.toObject().value(QStringLiteral("code")).toString();
-            }
-        }
+        const QString threeMonths = seededCode(3);
         QVERIFY(!threeMonths.isEmpty());
 
         auto app = startOnAccountTab(QStringLiteral("en"));
@@ -581,17 +721,20 @@ private slots:
     }
 
     void aFailedDeletionKeepsTheUserSignedIn() {
-        QVERIFY(runTask(backend_->post(
-                            QStringLiteral("/test/next"),
-                            QJsonObject{{QStringLiteral("method"), QStringLiteral("DELETE")},
-                                        {QStringLiteral("path"), QStringLiteral("/api/account")},
-                                        {QStringLiteral("status"), 500}}))
-                    .succeeded());
+        QVERIFY(queueAnswer(QStringLiteral("DELETE"), QStringLiteral("/api/account"), 500));
         auto app = startOnAccountTab(QStringLiteral("en"));
         QVERIFY2(app, "the account tab did not show");
+        // Behind the dialog the page darkens; the style's own dim would lighten it.
+        const auto lightnessAtTheTop = [&] {
+            const QImage shot = app->host.window()->grabWindow();
+            return shot.pixelColor(QPoint(4, 4) * shot.devicePixelRatio()).lightness();
+        };
+        const int before = lightnessAtTheTop();
         QVERIFY(app->click(QStringLiteral("deleteAccount")));
         QTRY_VERIFY(app->showing(QStringLiteral("deleteDialog")));
         QVERIFY(app->visibleTexts().contains(QStringLiteral("Delete forever")));
+        QVERIFY2(lightnessAtTheTop() < before,
+                 qPrintable(QStringLiteral("%1, was %2").arg(lightnessAtTheTop()).arg(before)));
         QVERIFY(app->click(QStringLiteral("confirmAccept")));
         QTRY_COMPARE_WITH_TIMEOUT(app->lastSnack(),
                                   QStringLiteral("Something went wrong. Please try again."), 10000);

@@ -213,6 +213,31 @@ private slots:
         QCOMPARE(accessible->text(QAccessible::Name), spanishName);
     }
 
+    // The ring shows for keyboard focus only: not when a screen or a click gives the button
+    // the focus.
+    void focusRingOnlyForTheKeyboard_data() {
+        QTest::addColumn<Qt::FocusReason>("reason");
+        QTest::addColumn<bool>("ring");
+        QTest::newRow("Tab") << Qt::TabFocusReason << true;
+        QTest::newRow("Shift+Tab") << Qt::BacktabFocusReason << true;
+        QTest::newRow("a shortcut") << Qt::ShortcutFocusReason << true;
+        QTest::newRow("given by the screen") << Qt::OtherFocusReason << false;
+        QTest::newRow("a click") << Qt::MouseFocusReason << false;
+    }
+
+    void focusRingOnlyForTheKeyboard() {
+        QFETCH(Qt::FocusReason, reason);
+        QFETCH(bool, ring);
+        QQuickItem* focusRing = button_->findChild<QQuickItem*>(u"focusRing"_qs);
+        QVERIFY(focusRing);
+        QVERIFY(!focusRing->isVisible());
+        button_->forceActiveFocus(reason);
+        QVERIFY(button_->hasActiveFocus());
+        QCOMPARE(focusRing->isVisible(), ring);
+        button_->setFocus(false);
+        QVERIFY(!focusRing->isVisible());
+    }
+
     // The scale springs past its target before settling.
     void pressScaleOvershoots() {
         QTest::mousePress(&window_, Qt::LeftButton, {}, centre());

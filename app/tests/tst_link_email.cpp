@@ -96,6 +96,11 @@ private slots:
         QTest::newRow("white space inside") << "some one@example.org";
         QTest::newRow("no dot after the @") << "someone@example";
         QTest::newRow("nothing before the @") << "@example.org";
+        // White space is any Unicode space, as on the recovery screen.
+        QTest::newRow("a no-break space inside") << QStringLiteral("some\u00A0one@example.org");
+        QTest::newRow("an em space inside") << QStringLiteral("someone@exam\u2003ple.org");
+        QTest::newRow("an ideographic space in the domain")
+            << QStringLiteral("someone@example.\u3000org");
     }
 
     void refusedAddressesSendNothing() {

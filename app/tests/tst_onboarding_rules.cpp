@@ -50,6 +50,9 @@ private slots:
         QTest::newRow("a tab inside") << "ana@exam\tple.com" << false;
         QTest::newRow("a no-break space inside")
             << QStringLiteral("ana\u00A0maria@example.com") << false;
+        QTest::newRow("an em space inside") << QStringLiteral("ana@exam\u2003ple.com") << false;
+        QTest::newRow("a line separator inside")
+            << QStringLiteral("ana@example\u2028.com") << false;
         QTest::newRow("leading space (not trimmed here)") << " ana@example.com" << false;
         // "$" alone would let a final line break through.
         QTest::newRow("a line break at the end") << "ana@example.com\n" << false;

@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -71,6 +72,12 @@ private:
             }
         }
         return created.value->accountNumber;
+    }
+
+    // How many requests the stand-in backend has had for `path`.
+    int requestsTo(const QString& path) {
+        const auto reply = runTask(backend_->get(QStringLiteral("/test/requests?path=") + path));
+        return reply.succeeded() ? int(reply.value->toArray().size()) : -1;
     }
 
     // The last code the stand-in backend mailed to `email`.
@@ -147,10 +154,13 @@ private slots:
         QCOMPARE(number.size(), 16);
         QTRY_COMPARE(app->item(QStringLiteral("revealNumber"))->property("text").toString(),
                      groupDigits(number));
-        // The session's own move to the main shell does not override the reveal.
+        // The session's own move to the main shell does not override the reveal, and the
+        // shell was never built on the way: it neither asked for an update nor for servers.
         QTest::qWait(500);
         QCOMPARE(router.location(), reveal);
-        QVERIFY(!app->showing(QStringLiteral("mainShell")));
+        QVERIFY(!app->item(QStringLiteral("mainShell")));
+        QCOMPARE(requestsTo(QStringLiteral("/api/app/latest")), 0);
+        QCOMPARE(requestsTo(QStringLiteral("/api/servers")), 0);
         QVERIFY(app->screenshot(shot(QStringLiteral("reveal"))));
 
         QGuiApplication::clipboard()->clear();
@@ -172,6 +182,7 @@ private slots:
         QVERIFY(app->click(QStringLiteral("savedIt")));
         QTRY_COMPARE(router.location(), QStringLiteral("/app"));
         QTRY_VERIFY(app->showing(QStringLiteral("mainShell")));
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("/api/app/latest")), 1, 10000);
     }
 
     void failedCreationShowsASnackBar_data() {

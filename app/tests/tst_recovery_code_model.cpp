@@ -318,6 +318,52 @@ private slots:
         QCOMPARE(session_->state().accountNumber, std::optional(number));
     }
 
+    // The code is right, but the sign-in with the number it gave back fails: whatever the
+    // sign-in's own reason, the code screen shows the generic text, never a sign-in's wait.
+    void failedSignInAfterTheCode_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("errorText");
+        const QJsonObject throttled{{QStringLiteral("message"), QStringLiteral("throttled")},
+                                    {QStringLiteral("retryAfterSec"), 30}};
+        const QJsonObject refused{{QStringLiteral("message"), QStringLiteral("invalid_account")}};
+        const QJsonObject broken{{QStringLiteral("message"), QStringLiteral("internal")}};
+        QTest::newRow("en, throttled")
+            << "en" << 429 << throttled << "Something went wrong. Please try again.";
+        QTest::newRow("en, number refused")
+            << "en" << 400 << refused << "Something went wrong. Please try again.";
+        QTest::newRow("en, server error")
+            << "en" << 500 << broken << "Something went wrong. Please try again.";
+        QTest::newRow("es, throttled")
+            << "es" << 429 << throttled << QStringLiteral("Algo salió mal. Inténtalo de nuevo.");
+    }
+
+    void failedSignInAfterTheCode() {
+        QFETCH(QString, language);
+        QFETCH(int, status);
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, errorText);
+        const QString email = QStringLiteral("ana@example.com");
+        accountWithEmail(email);
+        const OtpStart otp = require(runTask(session_->recoveryStart(email)));
+        QVERIFY(
+            runTask(backend_->post(QStringLiteral("/test/next"),
+                                   forcedAnswer(QStringLiteral("/api/auth/account"), status, body)))
+                .succeeded());
+        auto code = model(RecoveryCodeArgs{email, otp}, language);
+        QSignalSpy verified(code.get(), &RecoveryCodeModel::verified);
+        QVERIFY(code->verify(mailedCode(email)));
+        QVERIFY(settle(*code));
+        QCOMPARE(code->errorText(), errorText);
+        QCOMPARE(verified.count(), 0);
+        QVERIFY(!session_->state().authenticated);
+        // The code itself was accepted: the backend was asked to sign in with its number.
+        const QJsonValue signIns = require(
+            runTask(backend_->get(QStringLiteral("/test/requests?path=/api/auth/account"))));
+        QCOMPARE(signIns.toArray().size(), 1);
+    }
+
     // A refusal other than a wait leaves the countdown alone.
     void failedResendKeepsTheWait() {
         QVERIFY(runTask(backend_->post(QStringLiteral("/test/next"),

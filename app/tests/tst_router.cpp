@@ -5,10 +5,12 @@
 #include <QTest>
 
 #include "router/app_router.h"
+#include "router/page_stack_follower.h"
 #include "router/recovery_code_args.h"
 #include "router/route_rules.h"
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(PageStackFollower::Steps)
 
 namespace {
 
@@ -35,6 +37,23 @@ SessionState signedOut() {
 
 RecoveryCodeArgs someCodeArgs() {
     return {QStringLiteral("me@example.org"), OtpStart{QStringLiteral("req-1"), 60}};
+}
+
+// Runs one router action: "go:/path", "push:/path", "pop", or "signIn" / "signOut" (the
+// session publishes a new state, and the router looks at it again).
+void act(AppRouter& router, SessionState& session, const QString& action) {
+    if (action == QLatin1String("signIn") || action == QLatin1String("signOut")) {
+        session = action == QLatin1String("signIn") ? signedIn() : signedOut();
+        router.refresh();
+    } else if (action.startsWith(QLatin1String("go:"))) {
+        router.go(action.mid(3));
+    } else if (action.startsWith(QLatin1String("push:"))) {
+        router.push(action.mid(5));
+    } else if (action == QLatin1String("pop")) {
+        router.pop();
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no such action: ") + action));
+    }
 }
 
 }  // namespace
@@ -214,6 +233,107 @@ private slots:
 
     // A chain of redirects: from the code screen each location sends the navigation one step
     // further along `chain`, `redirects` times in all; up to five are allowed.
+    void pageSteps_data() {
+        QTest::addColumn<int>("shownDepth");
+        QTest::addColumn<int>("keptDepth");
+        QTest::addColumn<QStringList>("wanted");
+        QTest::addColumn<PageStackFollower::Steps>("steps");
+        using Steps = PageStackFollower::Steps;
+        const QStringList shell{"/app"};
+        const QStringList devices{"/app", "/app/devices"};
+        QTest::newRow("first pages") << 0 << 0 << shell << Steps{true, 0, shell};
+        QTest::newRow("replaced") << 1 << 0 << QStringList{"/reveal"}
+                                  << Steps{true, 0, {"/reveal"}};
+        QTest::newRow("pushed") << 1 << 1 << devices << Steps{false, 0, {"/app/devices"}};
+        QTest::newRow("popped") << 2 << 1 << shell << Steps{false, 1, {}};
+        QTest::newRow("popped and another pushed")
+            << 2 << 1 << QStringList{"/app", "/app/email"} << Steps{false, 1, {"/app/email"}};
+        QTest::newRow("unchanged") << 2 << 2 << devices << Steps{false, 0, {}};
+        QTest::newRow("replaced by two") << 1 << 0 << devices << Steps{true, 0, devices};
+        QTest::newRow("kept beyond what is wanted") << 2 << 2 << shell << Steps{false, 1, {}};
+    }
+
+    void pageSteps() {
+        QFETCH(int, shownDepth);
+        QFETCH(int, keptDepth);
+        QFETCH(QStringList, wanted);
+        QFETCH(PageStackFollower::Steps, steps);
+        const PageStackFollower::Steps got =
+            PageStackFollower::steps(shownDepth, keptDepth, wanted);
+        QCOMPARE(got.replaceAll, steps.replaceAll);
+        QCOMPARE(got.pop, steps.pop);
+        QCOMPARE(got.push, steps.push);
+    }
+
+    // The pages change once per turn of the event loop, to where the turn's navigations
+    // ended: a location passed on the way is never shown.
+    void pagesFollowOncePerTurn_data() {
+        QTest::addColumn<bool>("signedInAtStart");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("turn");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<bool>("replaceAll");
+        QTest::addColumn<int>("pop");
+        QTest::addColumn<QStringList>("push");
+        QTest::newRow("an account is created: the shell is passed over")
+            << false << QStringList{} << QStringList{"signIn", "go:/reveal"} << 1 << true << 0
+            << QStringList{"/reveal"};
+        QTest::newRow("a sign-in by number lands on the shell")
+            << false << QStringList{"go:/login"} << QStringList{"signIn"} << 1 << true << 0
+            << QStringList{"/app"};
+        QTest::newRow("a screen pushed on the shell")
+            << true << QStringList{} << QStringList{"push:/app/devices"} << 1 << false << 0
+            << QStringList{"/app/devices"};
+        QTest::newRow("back to the shell")
+            << true << QStringList{"push:/app/devices"} << QStringList{"pop"} << 1 << false << 1
+            << QStringList{};
+        QTest::newRow("pushed and popped in one turn")
+            << true << QStringList{} << QStringList{"push:/app/devices", "pop"} << 0 << false << 0
+            << QStringList{};
+        QTest::newRow("back and on to another screen")
+            << true << QStringList{"push:/app/devices"} << QStringList{"pop", "push:/app/email"}
+            << 1 << false << 1 << QStringList{"/app/email"};
+        QTest::newRow("signed out under a pushed screen")
+            << true << QStringList{"push:/app/devices"} << QStringList{"signOut"} << 1 << true << 0
+            << QStringList{"/welcome"};
+    }
+
+    void pagesFollowOncePerTurn() {
+        QFETCH(bool, signedInAtStart);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, turn);
+        QFETCH(int, changes);
+        QFETCH(bool, replaceAll);
+        QFETCH(int, pop);
+        QFETCH(QStringList, push);
+        SessionState session = signedInAtStart ? signedIn() : signedOut();
+        AppRouter router([&session] { return session; });
+        PageStackFollower follower;
+        follower.setRouter(&router);
+        QSignalSpy shown(&follower, &PageStackFollower::change);
+        follower.showNow();
+        QCOMPARE(shown.size(), 1);
+        for (const QString& action : before) {
+            act(router, session, action);
+        }
+        QTest::qWait(10);
+        shown.clear();
+
+        for (const QString& action : turn) {
+            act(router, session, action);
+        }
+        QCOMPARE(shown.size(), 0);  // not within the turn itself
+        QTest::qWait(10);
+        QCOMPARE(shown.size(), changes);
+        if (changes == 1) {
+            QCOMPARE(shown.first().at(0).toBool(), replaceAll);
+            QCOMPARE(shown.first().at(1).toInt(), pop);
+            QCOMPARE(shown.first().at(2).toStringList(), push);
+        }
+        QTest::qWait(10);
+        QCOMPARE(shown.size(), changes);
+    }
+
     void redirectsAreLimited_data() {
         QTest::addColumn<int>("redirects");
         QTest::addColumn<bool>("allowed");

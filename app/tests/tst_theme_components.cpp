@@ -43,7 +43,7 @@ Item {
         x: 20; y: 220; width: 360
         ZemoraOutlinedButton { objectName: "outlined"; text: "Log in" }
     }
-    ZemoraTextField { objectName: "field"; x: 20; y: 300; width: 360; label: "Account number" }
+    ZemoraTextField { objectName: "field"; x: 20; y: 300; width: 360; hint: "Account number" }
     ZemoraMark { objectName: "mark"; x: 20; y: 380; size: 120; color: ZemoraTheme.primary }
     ZemoraAppBar { objectName: "appBar"; x: 160; y: 380; width: 240; title: "Devices" }
     ZemoraNavigationBar {
@@ -208,34 +208,46 @@ private slots:
         QCOMPARE(button->size(), idle);
         QQuickItem* label = button->property("contentItem").value<QQuickItem*>();
         QCOMPARE(label->property("color").value<QColor>().alpha(), 0);
-        QVERIFY(label->childItems().size() == 1 && label->childItems().first()->isVisible());
+        QQuickItem* indicator = nullptr;
+        for (QQuickItem* child : label->childItems()) {
+            if (child->inherits("QQuickBusyIndicator")) {
+                indicator = child;
+            }
+        }
+        QVERIFY(indicator && indicator->isVisible());
+        // The small progress indicator of the account screens: 22 by 22.
+        QCOMPARE(indicator->size(), QSizeF(22, 22));
 
         button->setProperty("busy", false);
         QCOMPARE(label->property("color").value<QColor>(), theme_->onPrimary());
-        QVERIFY(!label->childItems().first()->isVisible());
+        QVERIFY(!indicator->isVisible());
     }
 
-    void focusedFieldShowsThePrimaryBorderAndFloatsItsLabel() {
+    // The hint stays inside the empty field, also while it has the focus, and goes once
+    // something is typed; the focused field has the primary border.
+    void fieldHintGoesOnceSomethingIsTyped() {
         QQuickItem* field = root_->findChild<QQuickItem*>(u"field"_qs);
         QCOMPARE(findByAccessibleName(root_.get(), u"Account number"_qs), field);
-        QQuickItem* label = labelOf(field);
-        QVERIFY(label);
-        const qreal restingY = label->y();
+        QQuickItem* hint = hintOf(field);
+        QVERIFY(hint);
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->property("font").value<QFont>().pixelSize(),
+                 theme_->bodyMedium().pixelSize());
+        const qreal middle = field->height() / 2;
+        QVERIFY(qAbs(hint->y() + hint->height() / 2 - middle) <= 1);
 
         field->forceActiveFocus();
-        QTRY_COMPARE(label->y(), 8.0);
-        QVERIFY(restingY > label->y());
-        const QColor edge = pixelAt(field->mapToScene(QPointF(0, field->height() / 2)));
+        QVERIFY(hint->isVisible());
+        const QColor edge = pixelAt(field->mapToScene(QPointF(0, middle)));
         QVERIFY2(near(edge, theme_->textFieldFocusedBorderColor(), 12), qPrintable(edge.name()));
 
-        // With text it stays up after losing the focus.
-        field->setProperty("text", u"1234"_qs);
+        QTest::keyClick(&window_, Qt::Key_1);
+        QCOMPARE(field->property("text").toString(), u"1"_qs);
+        QVERIFY(!hint->isVisible());
         root_->forceActiveFocus();
-        QVERIFY(!field->hasActiveFocus());
-        QTest::qWait(200);
-        QCOMPARE(label->y(), 8.0);
+        QVERIFY(!hint->isVisible());
         field->setProperty("text", QString());
-        QTRY_COMPARE(label->y(), restingY);
+        QVERIFY(hint->isVisible());
     }
 
     void navigationBarMovesItsIndicatorToTheChosenDestination() {
@@ -288,13 +300,8 @@ private:
         return pixelAt(indicator->mapToScene({4, indicator->height() / 2}));
     }
 
-    static QQuickItem* labelOf(QQuickItem* field) {
-        for (QQuickItem* child : field->childItems()) {
-            if (child->property("text").toString() == u"Account number") {
-                return child;
-            }
-        }
-        return nullptr;
+    static QQuickItem* hintOf(QQuickItem* field) {
+        return field->findChild<QQuickItem*>(u"hint"_qs);
     }
 
     QQmlEngine engine_;

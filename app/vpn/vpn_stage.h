@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QMetaType>
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QString>
 
 // The stage of the connection, as the engine reports it and the screens show it.
 namespace VpnStageType {
 Q_NAMESPACE
+QML_ELEMENT
 enum class VpnStage {
     disconnected,
     connecting,

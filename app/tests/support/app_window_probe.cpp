@@ -1,6 +1,7 @@
 #include "support/app_window_probe.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -113,7 +114,8 @@ bool AppWindowProbe::showing(const QString& objectName) const {
 }
 
 void AppWindowProbe::waitForPopupsToSettle() const {
-    QList<QObject*> popups;
+    // Guarded: a sheet that has closed may go meanwhile (each redeem sheet does).
+    QList<QPointer<QObject>> popups;
     for (QObject* root : appHost().engine().rootObjects()) {
         for (QObject* candidate : root->findChildren<QObject*>()) {
             if (candidate->inherits("QQuickPopup")) {
@@ -123,8 +125,9 @@ void AppWindowProbe::waitForPopupsToSettle() const {
     }
     const bool settled = QTest::qWaitFor(
         [&] {
-            return std::all_of(popups.begin(), popups.end(), [](QObject* popup) {
-                return popup->property("visible").toBool() == popup->property("opened").toBool();
+            return std::all_of(popups.begin(), popups.end(), [](const QPointer<QObject>& popup) {
+                return !popup ||
+                       popup->property("visible").toBool() == popup->property("opened").toBool();
             });
         },
         2000);
@@ -219,9 +222,37 @@ void AppWindowProbe::typeKeys(const QString& text) const {
     }
 }
 
+bool AppWindowProbe::transitionsEnded() const {
+    if (const QQuickItem* pages = item(QStringLiteral("pages"));
+        pages && pages->property("busy").toBool()) {
+        return false;
+    }
+    for (QObject* root : appHost().engine().rootObjects()) {
+        for (QObject* candidate : root->findChildren<QObject*>()) {
+            if (candidate->inherits("QQuickPopup") &&
+                candidate->property("visible").toBool() != candidate->property("opened").toBool()) {
+                return false;
+            }
+        }
+    }
+    // The snack bar fades in and out.
+    for (const QQuickItem* candidate : items()) {
+        if (candidate->objectName() == QLatin1String("snackBar") && candidate->opacity() > 0 &&
+            candidate->opacity() < 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool AppWindowProbe::screenshot(const QString& name) const {
     const QString folder = qEnvironmentVariable("ZEMORA_SCREENSHOT_DIR", QDir::tempPath());
     QDir().mkpath(folder);
+    // A picture of the screen as it stays, not of a page, sheet or message on its way.
+    if (!QTest::qWaitFor([this] { return transitionsEnded(); }, 3000)) {
+        qWarning("screenshot %s: a transition still runs after 3 s", qPrintable(name));
+    }
+    QTest::qWait(50);  // one more frame drawn in the final state
     const QImage image = appHost().window()->grabWindow();
     return !image.isNull() && image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

@@ -46,8 +46,11 @@ public:
     // Types into whatever has the focus, key by key (ASCII only).
     void typeKeys(const QString& text) const;
     // Saves a grab of the window as <name>.png in ZEMORA_SCREENSHOT_DIR (else the temporary
-    // folder); false when it could not.
+    // folder) once every transition has ended (see transitionsEnded); false when it could not.
     bool screenshot(const QString& name) const;
+
+    // No page is sliding, no sheet or dialog opening or closing, no message fading.
+    bool transitionsEnded() const;
 
     // The item and every item above it are visible and not transparent.
     static bool onScreen(const QQuickItem* item);

@@ -45,6 +45,11 @@ struct ReplyCase {
     std::vector<std::string> chunks;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const ReplyCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class WholeReplyTest : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(WholeReplyTest, ArrivesWholeAfterTheRequestLine) {
@@ -73,6 +78,11 @@ struct ClosedCase {
     const char* name;
     std::vector<std::string> chunks;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const ClosedCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ClosedEarlyTest : public ::testing::TestWithParam<ClosedCase> {};
 

@@ -146,6 +146,11 @@ struct OwnerCase {
     bool trustedByDefault;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const OwnerCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 bool ownedBy(HANDLE object, const char* alias) {
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;

@@ -1,6 +1,7 @@
 // The debug host as a real process, driven over the real control channel. These cases
 // hold on every platform; debug_host_posix_test.cpp adds what only Linux has.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -220,9 +221,15 @@ protected:
         const std::string bigLine(8000, 'x');
         startTunnel(R"({"fake":{"lines":40,"line":")" + bigLine + R"("}})");
         EXPECT_EQ(hostLogLine(), "tunnel started");
+        // The two start-up lines on the other stream are read by a thread of their own and
+        // may land after any of the forty, so only their count is certain: the ring's forty
+        // lines hold at least 38 of the long ones.
         const auto logIsFull = [&](const nlohmann::json& reply) {
-            return reply.contains("log") && reply["log"].size() == 40 &&
-                   reply["log"].back() == bigLine;
+            if (!reply.contains("log") || reply["log"].size() != 40) {
+                return false;
+            }
+            const auto& log = reply["log"];
+            return std::count(log.begin(), log.end(), bigLine) >= 38;
         };
         ASSERT_TRUE(logIsFull(statusWhen(logIsFull))) << "the tunnel's lines did not reach the log";
     }

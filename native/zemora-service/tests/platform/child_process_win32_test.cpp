@@ -112,6 +112,11 @@ struct ArgumentsCase {
     std::vector<std::string> args;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const ArgumentsCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class ChildArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(ChildArgumentsTest, ArriveAsGiven) {

@@ -145,6 +145,11 @@ struct ContentCase {
     std::string bytes;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const ContentCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class WritePrivateFileTest : public ::testing::TestWithParam<ContentCase> {};
 
 TEST_P(WritePrivateFileTest, LeavesExactlyTheBytesAndNothingElse) {

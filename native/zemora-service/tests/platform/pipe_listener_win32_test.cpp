@@ -258,6 +258,11 @@ struct AccountCase {
     DWORD expected;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const AccountCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class PipeListenerAccountTest : public ::testing::TestWithParam<AccountCase> {};
 
 TEST_P(PipeListenerAccountTest, OnlyTheAllowedUserOpensThePipeWithoutAdministratorRights) {

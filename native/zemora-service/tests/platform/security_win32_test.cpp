@@ -170,6 +170,11 @@ struct LinkCase {
     DWORD (*make)(const std::filesystem::path& link, const std::filesystem::path& target);
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const LinkCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class LockDownLinkTest : public LockDownTest, public ::testing::WithParamInterface<LinkCase> {};
 
 TEST_P(LockDownLinkTest, RefusesTheLinkAndLeavesItsTargetAlone) {

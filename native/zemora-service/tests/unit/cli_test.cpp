@@ -58,6 +58,11 @@ struct DispatchCase {
     std::vector<std::string> ran;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const DispatchCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class DispatchTest : public ::testing::TestWithParam<DispatchCase> {};
 
 TEST_P(DispatchTest, RunsTheVerbAndReports) {

@@ -36,6 +36,11 @@ struct ArrivalCase {
     std::string writtenInTheEnd;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const ArrivalCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 const std::size_t kAll = static_cast<std::size_t>(-1);
 
 class ClientSessionTest : public ::testing::Test {

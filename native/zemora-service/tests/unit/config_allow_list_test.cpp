@@ -108,6 +108,11 @@ const std::string kClientConfig = R"({
   }
 })";
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const ConfigCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class ConfigAllowListTest : public ::testing::TestWithParam<ConfigCase> {};
 
 TEST_P(ConfigAllowListTest, RefusesWhatTheBackendDoesNotComposeAndPassesTheRest) {

@@ -27,6 +27,11 @@ struct LineCase {
     std::string line;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const LineCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class ConsoleLineTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ConsoleLineTest, PrefixesTheTimeOfDay) {

@@ -17,6 +17,11 @@ struct FoldCase {
     std::optional<std::string> folded;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const FoldCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class GoKeyFoldTest : public ::testing::TestWithParam<FoldCase> {};
 
 TEST_P(GoKeyFoldTest, FoldsAsTheTunnelProgramDoes) {

@@ -47,6 +47,11 @@ struct ExchangeCase {
     Lines logged;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const ExchangeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class HandleExchangeTest : public HandleTest, public ::testing::WithParamInterface<ExchangeCase> {};
 
 TEST_P(HandleExchangeTest, RepliesInOrder) {
@@ -162,6 +167,11 @@ struct PlacedCase {
     Lines logged;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const PlacedCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class PlacedHandleTest : public HandleTest, public ::testing::WithParamInterface<PlacedCase> {};
 
 TEST_P(PlacedHandleTest, ALineCompletedAfterThePlaceWasLostIsNotCarriedOut) {
@@ -259,6 +269,11 @@ struct LimitCase {
     std::size_t size;
     bool answered;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const LimitCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class HandleLineLimitTest : public HandleTest, public ::testing::WithParamInterface<LimitCase> {};
 

@@ -81,6 +81,11 @@ struct MemoryCase {
     std::string line;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const MemoryCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class RequestMemoryTest : public ::testing::TestWithParam<MemoryCase> {};
 
 TEST_P(RequestMemoryTest, CostsLittleBeyondTheLine) {

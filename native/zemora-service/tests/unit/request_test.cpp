@@ -20,6 +20,11 @@ struct DecodeCase {
     std::optional<Decoded> expected;  // nullopt: malformed
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const DecodeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class DecodeRequestTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeRequestTest, DecodesTheLine) {
@@ -127,6 +132,11 @@ struct VerdictCase {
     // The refusal's text; nullopt for a configuration that passes.
     std::optional<std::string> refusal;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const VerdictCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class DecodeRequestVerdictTest : public ::testing::TestWithParam<VerdictCase> {};
 

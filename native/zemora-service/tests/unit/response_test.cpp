@@ -13,6 +13,11 @@ struct EncodeCase {
     std::string line;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const EncodeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class ResponseEncodeTest : public ::testing::TestWithParam<EncodeCase> {};
 
 TEST_P(ResponseEncodeTest, WritesTheExactLine) {

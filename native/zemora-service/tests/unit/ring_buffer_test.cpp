@@ -52,6 +52,11 @@ struct DrainCase {
     Lines expected;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const DrainCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class RingDrainTest : public ::testing::TestWithParam<DrainCase> {};
 
 TEST_P(RingDrainTest, SplitsTheStreamIntoLines) {

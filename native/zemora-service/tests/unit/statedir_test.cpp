@@ -115,6 +115,11 @@ struct FailureCase {
     std::string error;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const FailureCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class StateDirFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(StateDirFailureTest, FailsAlikeForTheLifeOfTheObject) {

@@ -128,6 +128,11 @@ struct EarlyFailureCase {
     std::string error;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const EarlyFailureCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class TunnelEarlyFailureTest : public TunnelTest,
                                public ::testing::WithParamInterface<EarlyFailureCase> {};
 
@@ -171,6 +176,11 @@ struct SpawnFailureCase {
     platform::SpawnStep step;
     std::string error;
 };
+
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const SpawnFailureCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class TunnelSpawnFailureTest : public TunnelTest,
                                public ::testing::WithParamInterface<SpawnFailureCase> {};
