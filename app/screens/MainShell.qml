@@ -10,6 +10,9 @@ Page {
 
     readonly property AppLocalizations texts: App.l10n.texts
     property int currentIndex: 0
+    // Set once a tab is first chosen; a tab once made stays.
+    property bool serversTabWanted: false
+    property bool accountTabWanted: false
 
     objectName: "mainShell"
     // Named like the window; each tab is a screen of its own, announced by its title.
@@ -19,6 +22,12 @@ Page {
     }
 
     Component.onCompleted: App.update.checkInBackground()
+    onCurrentIndexChanged: {
+        if (currentIndex === 1)
+            serversTabWanted = true;
+        else if (currentIndex === 2)
+            accountTabWanted = true;
+    }
 
     StackLayout {
         id: tabs
@@ -37,14 +46,26 @@ Page {
             onFreePlanClaimRequested: homeFreePlanClaim.startFreePlanClaim()
         }
 
-        ServersScreen {
-            objectName: "serversTab"
+        // The servers and account tabs are made the first time they are chosen and kept from
+        // then on, so their state still survives tab switches. A shell only looked at on its
+        // home tab never builds them: not the server list and its flags (whose colour font
+        // alone is megabytes), not the account screen with its dialogs and monospaced number.
+        Loader {
             focus: shell.currentIndex === 1
+            active: shell.serversTabWanted
+            sourceComponent: ServersScreen {
+                objectName: "serversTab"
+                focus: true
+            }
         }
 
-        AccountScreen {
-            objectName: "accountTab"
+        Loader {
             focus: shell.currentIndex === 2
+            active: shell.accountTabWanted
+            sourceComponent: AccountScreen {
+                objectName: "accountTab"
+                focus: true
+            }
         }
     }
 

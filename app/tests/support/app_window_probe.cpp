@@ -1,6 +1,7 @@
 #include "support/app_window_probe.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -113,7 +114,8 @@ bool AppWindowProbe::showing(const QString& objectName) const {
 }
 
 void AppWindowProbe::waitForPopupsToSettle() const {
-    QList<QObject*> popups;
+    // Guarded: a sheet that has closed may go meanwhile (each redeem sheet does).
+    QList<QPointer<QObject>> popups;
     for (QObject* root : appHost().engine().rootObjects()) {
         for (QObject* candidate : root->findChildren<QObject*>()) {
             if (candidate->inherits("QQuickPopup")) {
@@ -123,8 +125,9 @@ void AppWindowProbe::waitForPopupsToSettle() const {
     }
     const bool settled = QTest::qWaitFor(
         [&] {
-            return std::all_of(popups.begin(), popups.end(), [](QObject* popup) {
-                return popup->property("visible").toBool() == popup->property("opened").toBool();
+            return std::all_of(popups.begin(), popups.end(), [](const QPointer<QObject>& popup) {
+                return !popup ||
+                       popup->property("visible").toBool() == popup->property("opened").toBool();
             });
         },
         2000);
