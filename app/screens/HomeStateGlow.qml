@@ -11,6 +11,13 @@ Shape {
     required property color tone
     readonly property real reach: 0.9 * Math.min(width, height)
 
+    // Drawn once into a texture of a quarter of its size, which every frame then only copies:
+    // the gradient is so soft that the smaller texture cannot be told from it, and it sits
+    // behind the whole screen, under a connect button that is drawn again ten times a second.
+    layer.enabled: true
+    layer.smooth: true
+    layer.textureSize: Qt.size(Math.ceil(width / 4), Math.ceil(height / 4))
+
     Behavior on tone {
         ColorAnimation {
             duration: 600
