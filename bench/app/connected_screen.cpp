@@ -124,6 +124,23 @@ Sample measure(QQuickWindow& window, int seconds, Counts& counts) {
     return sample;
 }
 
+// Lets a change come to rest before a phase is measured: a second, and under callgrind, where
+// a frame takes seconds, also the frames that compile the new look's shaders.
+void settle(QQuickWindow& window, const Counts& counts) {
+    QTest::qWait(1000);
+    if (counts.outFile.isEmpty() || !window.isVisible() ||
+        window.visibility() == QWindow::Minimized) {
+        return;
+    }
+    int frames = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&window, &QQuickWindow::frameSwapped, [&frames] { ++frames; });
+    if (!QTest::qWaitFor([&frames] { return frames >= 6; }, 120000)) {
+        std::fprintf(stderr, "the window did not come to rest\n");
+    }
+    QObject::disconnect(counting);
+}
+
 void print(const char* name, const Sample& sample) {
     std::printf(
         "%-13s CPU %5.1f %%   %5.1f frames/s   interval p50 %5.1f ms  p99 %5.1f ms  "
@@ -166,7 +183,7 @@ Sample measureAnimatedBaseline(QSize size, int stepMs, int seconds, Counts& coun
     if (!window || !QTest::qWaitForWindowExposed(window)) {
         return {};
     }
-    QTest::qWait(1000);
+    settle(*window, counts);
     const Sample sample = measure(*window, seconds, counts);
     window->close();
     return sample;
@@ -226,7 +243,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine->report(VpnStatus{VpnStage::connected, QStringLiteral("203.0.113.7"), {}});
-    QTest::qWait(1000);
+    settle(*host.window(), counts);
     const Sample connected = measure(*host.window(), seconds, counts);
     print("connected", connected);
     host.window()->showMinimized();
