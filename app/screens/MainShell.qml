@@ -8,6 +8,7 @@ import Zemora
 Page {
     id: shell
 
+    required property string location
     readonly property AppLocalizations texts: App.l10n.texts
     property int currentIndex: 0
     // Set once a tab is first chosen; a tab once made stays.
@@ -50,21 +51,22 @@ Page {
         // then on, so their state still survives tab switches. A shell only looked at on its
         // home tab never builds them: not the server list and its flags (whose colour font
         // alone is megabytes), not the account screen with its dialogs and monospaced number.
+        // They are named by file, so that not even their types are loaded before then.
         Loader {
             focus: shell.currentIndex === 1
-            active: shell.serversTabWanted
-            sourceComponent: ServersScreen {
-                objectName: "serversTab"
-                focus: true
+            source: shell.serversTabWanted ? Qt.resolvedUrl("ServersScreen.qml") : ""
+            onLoaded: {
+                item.objectName = "serversTab";
+                item.focus = true;
             }
         }
 
         Loader {
             focus: shell.currentIndex === 2
-            active: shell.accountTabWanted
-            sourceComponent: AccountScreen {
-                objectName: "accountTab"
-                focus: true
+            source: shell.accountTabWanted ? Qt.resolvedUrl("AccountScreen.qml") : ""
+            onLoaded: {
+                item.objectName = "accountTab";
+                item.focus = true;
             }
         }
     }
