@@ -60,6 +60,9 @@ struct Start {
 struct Watch {
     QString callgrindOut;
     bool mappings = false;
+    // A cache folder kept from start to start (the shaders the graphics driver and Qt compile
+    // once), instead of the fresh profile's.
+    QString keptCache = {};
 };
 
 // The resident size of each mapped file (anonymous memory by its kind) of `pid`, largest
@@ -120,6 +123,9 @@ Start startOnce(const QString& program, const QProcessEnvironment& base, const Q
          {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
         environment.insert(QLatin1String(variable),
                            profile.filePath(QString::fromLatin1(variable).toLower()));
+    }
+    if (!watch.keptCache.isEmpty()) {
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), watch.keptCache);
     }
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
                        QStringLiteral("zemora.milestones.info=true"));
@@ -248,17 +254,24 @@ struct Series {
     int missing = 0;
 };
 
+// With `keepCache`, every start uses the cache folder of the one before, as each start of a
+// user's after the first does; otherwise each starts with nothing cached, like the first.
 Series startMany(int runs, const QString& program, const QProcessEnvironment& environment,
-                 const QString& route, int settleMs, QStringList* largest = nullptr) {
+                 const QString& route, int settleMs, QStringList* largest = nullptr,
+                 bool keepCache = false) {
     Series series;
+    QTemporaryDir cache;
+    const QString keptCache = keepCache ? cache.path() : QString();
     // One start first, not counted: it brings the libraries into the page cache, as any start
-    // after the machine's first has them.
-    startOnce(program, environment, route, 0);
+    // after the machine's first has them (and fills the kept cache).
+    startOnce(program, environment, route, 0,
+              Watch{.callgrindOut = {}, .mappings = false, .keptCache = keptCache});
     for (int run = 0; run < runs; ++run) {
         const bool last = run == runs - 1;
-        const Start start =
-            startOnce(program, environment, route, settleMs,
-                      Watch{.callgrindOut = {}, .mappings = last && largest != nullptr});
+        const Start start = startOnce(program, environment, route, settleMs,
+                                      Watch{.callgrindOut = {},
+                                            .mappings = last && largest != nullptr,
+                                            .keptCache = keptCache});
         if (last && largest) {
             *largest = start.largestMappings;
         }
@@ -319,6 +332,14 @@ int main(int argc, char** argv) {
     report.ratioTarget("first frame vs an empty Qt Quick window", median(welcome.firstFrame),
                        median(baseline.firstFrame), "ms", 1.5);
     report.note("welcome route reached after " + ms(median(welcome.route)));
+    const Series baselineCached = startMany(runs, QStringLiteral(ZEMORA_BENCH_EMPTY_WINDOW),
+                                            environment, {}, 0, nullptr, true);
+    const Series welcomeCached =
+        startMany(runs, app, environment, QStringLiteral("/welcome"), 0, nullptr, true);
+    report.ratio(
+        "first frame with the shader caches of an earlier start (every start after the "
+        "first) vs the empty window's",
+        median(welcomeCached.firstFrame), median(baselineCached.firstFrame), "ms");
     Counted emptyCounted;
     Counted welcomeCounted;
     if (!callgrindDir.isEmpty()) {
