@@ -34,12 +34,14 @@
 #include <vector>
 
 #include "api/bff_client.h"
+#include "callgrind_counts.h"
 #include "core/keychain_secure_store.h"
 #include "options.h"
 #include "report.h"
 #include "stand_in_backend.h"
 #include "support/task_runner.h"
 
+using zemora::bench::callgrindInstructions;
 using zemora::bench::Options;
 using zemora::bench::Report;
 
@@ -203,21 +205,6 @@ Start startOnce(const QString& program, const QProcessEnvironment& base, const Q
     return start;
 }
 
-// The instructions counted in the callgrind file `path` ("summary:" or "totals:").
-double instructionsIn(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        if (line.startsWith("summary:") || line.startsWith("totals:")) {
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble();
-        }
-    }
-    return 0;
-}
-
 // Instructions to the first frame and from there to the route of one start under callgrind.
 struct Counted {
     double toFirstFrame = 0;
@@ -233,8 +220,9 @@ Counted countOnce(const QString& directory, const QString& name, const QString& 
     startOnce(program, environment, route, 0, Watch{.callgrindOut = out, .mappings = false});
     // Dumps are numbered in order: .1 at the first frame, .2 at the route.
     Counted counted;
-    counted.toFirstFrame = instructionsIn(out + QStringLiteral(".1"));
-    counted.toRoute = counted.toFirstFrame + instructionsIn(out + QStringLiteral(".2"));
+    counted.toFirstFrame = callgrindInstructions((out + QStringLiteral(".1")).toStdString());
+    counted.toRoute =
+        counted.toFirstFrame + callgrindInstructions((out + QStringLiteral(".2")).toStdString());
     return counted;
 }
 

@@ -30,6 +30,7 @@
 
 #include "api/bff_client.h"
 #include "app/zemora_app_host.h"
+#include "callgrind_counts.h"
 #include "components/connect_button_look.h"
 #include "core/config.h"
 #include "core/system_clock.h"
@@ -58,21 +59,6 @@ struct Counts {
     QString outFile;
     int dumps = 0;
 };
-
-// The instructions counted in one callgrind dump file.
-double instructionsIn(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        if (line.startsWith("summary:") || line.startsWith("totals:")) {
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble();
-        }
-    }
-    return 0;
-}
 
 struct Sample {
     double cpuPercent = 0;
@@ -106,8 +92,8 @@ Sample measure(QQuickWindow& window, int seconds, Counts& counts) {
     sample.frames = int(stamps.size());
     if (!counts.outFile.isEmpty()) {
         // Dumps are numbered from 1 in the order they were asked for.
-        const double instructions =
-            instructionsIn(counts.outFile + QLatin1Char('.') + QString::number(++counts.dumps));
+        const double instructions = zemora::bench::callgrindInstructions(
+            (counts.outFile + QLatin1Char('.') + QString::number(++counts.dumps)).toStdString());
         sample.instructionsPerFrame =
             sample.frames > 0 ? instructions / sample.frames : instructions / wall;
     }
