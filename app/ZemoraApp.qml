@@ -35,27 +35,30 @@ ApplicationWindow {
         }
     }
 
-    function pageFor(location: string): Component {
+    // Each screen's file, loaded the first time the router shows it: a page named here as an
+    // inline component would have every screen's type (and all it uses) loaded and compiled
+    // before the first frame, whichever screen is shown.
+    function pageFor(location: string): url {
         switch (location) {
         case "/welcome":
-            return welcomePage;
+            return Qt.resolvedUrl("WelcomeScreen.qml");
         case "/login":
-            return loginPage;
+            return Qt.resolvedUrl("NumberLoginScreen.qml");
         case "/recovery":
-            return recoveryEmailPage;
+            return Qt.resolvedUrl("RecoveryEmailScreen.qml");
         case "/recovery/code":
-            return recoveryCodePage;
+            return Qt.resolvedUrl("RecoveryCodeScreen.qml");
         case "/reveal":
-            return revealPage;
+            return Qt.resolvedUrl("NumberRevealScreen.qml");
         case "/app":
-            return shellPage;
+            return Qt.resolvedUrl("MainShell.qml");
         case "/app/email":
-            return linkEmailPage;
+            return Qt.resolvedUrl("LinkEmailScreen.qml");
         case "/app/devices":
-            return devicesPage;
+            return Qt.resolvedUrl("DevicesScreen.qml");
         }
         // "/", and nothing else: the router knows no other location.
-        return splashPage;
+        return Qt.resolvedUrl("SplashScreen.qml");
     }
 
     // Applies one change of the router's stack (see PageStackFollower) to the pages.
@@ -101,63 +104,5 @@ ApplicationWindow {
     ZemoraSnackBar {
         parent: Overlay.overlay
         bottomClearance: window.currentPage && window.currentPage.footer && window.currentPage.footer.visible ? window.currentPage.footer.height : 0
-    }
-
-    Component {
-        id: splashPage
-
-        SplashScreen {
-            required property string location
-        }
-    }
-
-    Component {
-        id: shellPage
-
-        MainShell {
-            required property string location
-        }
-    }
-
-    Component {
-        id: welcomePage
-
-        WelcomeScreen {}
-    }
-
-    Component {
-        id: loginPage
-
-        NumberLoginScreen {}
-    }
-
-    Component {
-        id: recoveryEmailPage
-
-        RecoveryEmailScreen {}
-    }
-
-    Component {
-        id: recoveryCodePage
-
-        RecoveryCodeScreen {}
-    }
-
-    Component {
-        id: revealPage
-
-        NumberRevealScreen {}
-    }
-
-    Component {
-        id: linkEmailPage
-
-        LinkEmailScreen {}
-    }
-
-    Component {
-        id: devicesPage
-
-        DevicesScreen {}
     }
 }

@@ -20,6 +20,9 @@ Item {
     property bool keyPressed: false
     readonly property alias model: look
 
+    // Within this radius the glow lies under the disc (radius 110, its edge smoothed).
+    readonly property real hiddenGlowRadius: 108
+
     signal tapped
 
     implicitWidth: 220
@@ -153,6 +156,16 @@ Item {
                     radiusY: look.glowRadius
                     startAngle: 0
                     sweepAngle: 360
+                }
+                // A ring, not a full circle: the part under the disc is never seen, and every
+                // pixel of it would be drawn again on each step of the breath.
+                PathAngleArc {
+                    centerX: glow.width / 2
+                    centerY: glow.height / 2
+                    radiusX: button.hiddenGlowRadius
+                    radiusY: button.hiddenGlowRadius
+                    startAngle: 0
+                    sweepAngle: -360
                 }
             }
         }

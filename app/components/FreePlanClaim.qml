@@ -12,9 +12,23 @@ Item {
 
     readonly property AppLocalizations texts: App.l10n.texts
     readonly property bool busy: starting.busy
+    // The waiting sheet is made when the bot's chat has opened and goes once it is closed; a
+    // claim started while one is open keeps that one.
+    property FreePlanWaitSheet waitSheet: null
 
     function startFreePlanClaim() {
         starting.startFreePlan();
+    }
+
+    function showWaitSheet() {
+        if (!waitSheet) {
+            const sheet = waitSheetComponent.createObject(root, {
+                "parent": root.Overlay.overlay
+            });
+            sheet.closed.connect(() => sheet.destroy());
+            waitSheet = sheet;
+        }
+        waitSheet.open();
     }
 
     SessionAction {
@@ -25,12 +39,14 @@ Item {
                 App.snackBar.show(root.texts.couldNotOpenChannel);
                 return;
             }
-            waitSheet.open();
+            root.showWaitSheet();
         }
         onFailed: message => App.snackBar.show(message)
     }
 
-    FreePlanWaitSheet {
-        id: waitSheet
+    Component {
+        id: waitSheetComponent
+
+        FreePlanWaitSheet {}
     }
 }

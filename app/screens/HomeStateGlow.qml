@@ -11,6 +11,16 @@ Shape {
     required property color tone
     readonly property real reach: 0.9 * Math.min(width, height)
 
+    // Drawn once into a texture of a quarter of its size, which every frame then only copies:
+    // the gradient is so soft that the smaller texture cannot be told from it, and it sits
+    // behind the whole screen, under a connect button that is drawn again ten times a second.
+    // Each texel is copied onto its 4 x 4 pixels as it is: from one texel to the next the colour
+    // changes by less than a level of 8 bits, and a software renderer would otherwise blend four
+    // texels for every pixel of the window on every frame.
+    layer.enabled: true
+    layer.smooth: false
+    layer.textureSize: Qt.size(Math.ceil(width / 4), Math.ceil(height / 4))
+
     Behavior on tone {
         ColorAnimation {
             duration: 600

@@ -8,8 +8,12 @@ import Zemora
 Page {
     id: shell
 
+    required property string location
     readonly property AppLocalizations texts: App.l10n.texts
     property int currentIndex: 0
+    // Set once a tab is first chosen; a tab once made stays.
+    property bool serversTabWanted: false
+    property bool accountTabWanted: false
 
     objectName: "mainShell"
     // Named like the window; each tab is a screen of its own, announced by its title.
@@ -19,6 +23,12 @@ Page {
     }
 
     Component.onCompleted: App.update.checkInBackground()
+    onCurrentIndexChanged: {
+        if (currentIndex === 1)
+            serversTabWanted = true;
+        else if (currentIndex === 2)
+            accountTabWanted = true;
+    }
 
     StackLayout {
         id: tabs
@@ -37,14 +47,27 @@ Page {
             onFreePlanClaimRequested: homeFreePlanClaim.startFreePlanClaim()
         }
 
-        ServersScreen {
-            objectName: "serversTab"
+        // The servers and account tabs are made the first time they are chosen and kept from
+        // then on, so their state still survives tab switches. A shell only looked at on its
+        // home tab never builds them: not the server list and its flags (whose colour font
+        // alone is megabytes), not the account screen with its dialogs and monospaced number.
+        // They are named by file, so that not even their types are loaded before then.
+        Loader {
             focus: shell.currentIndex === 1
+            source: shell.serversTabWanted ? Qt.resolvedUrl("ServersScreen.qml") : ""
+            onLoaded: {
+                item.objectName = "serversTab";
+                item.focus = true;
+            }
         }
 
-        AccountScreen {
-            objectName: "accountTab"
+        Loader {
             focus: shell.currentIndex === 2
+            source: shell.accountTabWanted ? Qt.resolvedUrl("AccountScreen.qml") : ""
+            onLoaded: {
+                item.objectName = "accountTab";
+                item.focus = true;
+            }
         }
     }
 

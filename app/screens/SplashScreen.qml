@@ -9,6 +9,7 @@ import Zemora
 Page {
     id: splash
 
+    required property string location
     readonly property SessionNotifier session: App.session
     readonly property AppLocalizations texts: App.l10n.texts
 
