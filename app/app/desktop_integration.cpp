@@ -218,6 +218,11 @@ bool DesktopIntegration::closeRequested() {
         quit_();
         return false;
     }
+    if (rule.outcome == WindowCloseRule::Outcome::disconnectThenQuit) {
+        // The window goes at once; the app ends when the tunnel is down.
+        quit();
+        return false;
+    }
     window_->hide();
     if (rule.notice) {
         toldKeptInTray_ = true;

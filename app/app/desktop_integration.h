@@ -52,7 +52,8 @@ public:
     // Shows the window (also when it was hidden to the tray or minimised), brings it to the
     // front and gives it the focus: the tray's Show window, a click on the icon, a later start.
     void showWindow();
-    // The tray's Quit: brings the tunnel down first, then quits.
+    // The tray's Quit (and Ctrl+Q, and closing the window without a tray): brings the tunnel
+    // down first, then quits.
     void quit();
     // Ends once the work this object keeps (a quit waiting for the tunnel) has ended.
     QCoro::Task<> settled();

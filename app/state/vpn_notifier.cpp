@@ -24,7 +24,26 @@ VpnNotifier::VpnNotifier(VpnEngine& engine, BffClient& client, SecureStore& stor
     : QObject(parent), engine_(engine), client_(client), store_(store) {
     // Connected to this object, so the subscription ends when the holder goes.
     QObject::connect(&engine_, &VpnEngine::statusChanged, this, &VpnNotifier::_onStatus);
-    background_.own(_restoreSelection());
+    background_.own(_startUp());
+}
+
+QCoro::Task<> VpnNotifier::_startUp() {
+    const QPointer<VpnNotifier> self(this);
+    // The stored choice first: an adopted tunnel is shown with it.
+    co_await _restoreSelection();
+    if (!self) {
+        co_return;
+    }
+    co_await _adopt();
+}
+
+QCoro::Task<> VpnNotifier::_adopt() {
+    // Only while nothing has been asked for yet; a connect or disconnect decides otherwise.
+    if (state_.stage != VpnStage::disconnected) {
+        co_return;
+    }
+    // The engine's events (verifying, then connected or noInternet) move the state on.
+    co_await engine_.adopt();
 }
 
 void VpnNotifier::connectInBackground() {

@@ -32,7 +32,8 @@ public:
     static inline const QString selectedServerKey = QStringLiteral("selected_server");
     static inline const QString adblockEnabledKey = QStringLiteral("adblock_enabled");
 
-    // Starts restoring the stored choices without waiting for them.
+    // Starts restoring the stored choices without waiting for them, and then looks for a
+    // tunnel that the service runs already, which the holder takes over (see _adopt).
     VpnNotifier(VpnEngine& engine, BffClient& client, SecureStore& store,
                 QObject* parent = nullptr);
 
@@ -64,6 +65,11 @@ signals:
 
 private:
     QCoro::Task<> _restoreSelection();
+    QCoro::Task<> _startUp();
+    // A tunnel left running by an earlier run of the app (one that ended without bringing
+    // it down) is verified and shown as it is, instead of the app claiming "Disconnected"
+    // while the service still runs it.
+    QCoro::Task<> _adopt();
     void _onStatus(const VpnStatus& status);
     // The location asked for: the chosen server's id, none for the backend's choice. Kept
     // out of the coroutines: GCC 12 mishandles a conditional built inside a co_await.

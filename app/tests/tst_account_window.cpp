@@ -57,6 +57,8 @@ public:
         tokenStoredAtStop = store_.value(BffClient::tokenKey).has_value();
         co_return;
     }
+    // No tunnel is left from an earlier run.
+    QCoro::Task<bool> adopt() override { co_return false; }
     void report(const VpnStatus& status) { emit statusChanged(status); }
 
     int starts = 0;

@@ -336,8 +336,14 @@ private slots:
         QTest::newRow("disconnected quits")
             << true << VpnStage::disconnected << false << Outcome::quit << false;
         QTest::newRow("error quits") << true << VpnStage::error << false << Outcome::quit << false;
-        QTest::newRow("no tray: connected quits as before")
-            << false << VpnStage::connected << false << Outcome::quit << false;
+        for (const VpnStage up : {VpnStage::connected, VpnStage::verifying, VpnStage::noInternet,
+                                  VpnStage::connecting, VpnStage::disconnecting}) {
+            QTest::addRow("no tray: %s brings the tunnel down, then quits",
+                          qPrintable(vpnStageName(up)))
+                << false << up << false << Outcome::disconnectThenQuit << false;
+        }
+        QTest::newRow("no tray: error quits")
+            << false << VpnStage::error << false << Outcome::quit << false;
         QTest::newRow("no tray: disconnected quits")
             << false << VpnStage::disconnected << false << Outcome::quit << false;
     }

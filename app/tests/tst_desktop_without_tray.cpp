@@ -1,6 +1,6 @@
 // The app on a desktop without a tray (no tray host's watcher on the bus, no system tray on
-// the X server): no icon, closing the window quits as it always did, even with a tunnel up,
-// and the desktop still hears of the connection.
+// the X server): no icon, closing the window with a tunnel up brings the tunnel down and then
+// quits, as the tray's Quit would, and the desktop still hears of the connection.
 
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -29,7 +29,7 @@ private slots:
 
     void init() { QVERIFY(suite_->prepareAccount()); }
 
-    void closingQuitsWithTheTunnelUp() {
+    void closingDisconnectsThenQuits() {
         QVERIFY(suite_->focusElsewhere());
         auto app = suite_->start();
         QVERIFY(app);
@@ -45,11 +45,20 @@ private slots:
         QCOMPARE(shown.desktopEntry, QStringLiteral("zemora"));
 
         app->host.window()->close();
-        QCOMPARE(app->quits, 1);
-        // Quitting by closing leaves the tunnel as it was, as before.
-        QCOMPARE(app->engine->stopCalls, 0);
+        QVERIFY(!app->host.window()->isVisible());
+        QTRY_COMPARE(app->quits, 1);
+        // The tunnel was asked down before the app ended: nothing is left running unseen.
+        QCOMPARE(app->stopsAtQuit, 1);
         QVERIFY(suite_->services().trayItems().isEmpty());
         QCOMPARE(suite_->notices().size(), 1);
+    }
+
+    void closingWithoutATunnelQuitsAtOnce() {
+        auto app = suite_->start();
+        QVERIFY(app);
+        app->host.window()->close();
+        QCOMPARE(app->quits, 1);
+        QCOMPARE(app->stopsAtQuit, 0);
     }
 };
 

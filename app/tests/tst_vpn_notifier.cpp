@@ -386,6 +386,25 @@ private slots:
         QVERIFY(engine_->started.isEmpty());
     }
 
+    void startUpLooksForARunningTunnelOnce() {
+        // Asked once, after the stored choices are read; the engine's events then show the
+        // adopted tunnel as any connection.
+        QCOMPARE(engine_->adoptCalls, 1);
+        engine_->report(VpnStatus{VpnStage::verifying});
+        engine_->report(VpnStatus{VpnStage::connected, QStringLiteral("198.51.100.9")});
+        QCOMPARE(notifier_->state().stage, VpnStage::connected);
+        QCOMPARE(notifier_->state().egressIp, std::optional<QString>("198.51.100.9"));
+        // Disconnect brings the adopted tunnel down like one this run started.
+        QVERIFY(runTask(notifier_->disconnect()).succeeded());
+        QCOMPARE(engine_->stopCalls, 1);
+    }
+
+    void unreadableStoreStillLooksForATunnel() {
+        store_->failWithCode(MemorySecureStore::Operation::read, QStringLiteral("locked"));
+        makeNotifier();
+        QCOMPARE(engine_->adoptCalls, 2);
+    }
+
     void eventsDuringConnectAreApplied() {
         // The engine reports before its start call returns; the holder follows the events.
         backend_->enqueue(ScriptedReply::text(200, tunnelConfig, "application/json"));

@@ -64,6 +64,26 @@ QCoro::Task<> WindowsVpnEngine::stop() {
     _emit(VpnStage::disconnected);
 }
 
+QCoro::Task<bool> WindowsVpnEngine::adopt() {
+    const Generation before = generation_;
+    std::optional<ServiceStatus> status;
+    try {
+        status = co_await service_.status();
+    } catch (...) {
+        // No service, or one that does not answer: nothing to adopt. A connect reports why.
+        co_return false;
+    }
+    // A start or a stop asked for meanwhile decides what the tunnel does.
+    if (generation_ != before || !status->running) {
+        co_return false;
+    }
+    const Generation run = ++generation_;
+    stopping_ = false;
+    // The program runs already, so there is no start-up to wait for: straight to verifying.
+    _watch(run);
+    co_return true;
+}
+
 QCoro::Task<> WindowsVpnEngine::_verify(Generation generation) {
     co_await clock_.delay(startupWait);
     if (generation_ != generation) {
@@ -73,6 +93,10 @@ QCoro::Task<> WindowsVpnEngine::_verify(Generation generation) {
     if (!alive) {
         co_return;
     }
+    co_await _watch(generation);
+}
+
+QCoro::Task<> WindowsVpnEngine::_watch(Generation generation) {
     _emit(VpnStage::verifying);
     int failures = 0;
     while (generation_ == generation) {

@@ -26,6 +26,7 @@ public:
     QCoro::Task<bool> prepare() override;
     QCoro::Task<> start(TunnelConfig config) override;
     QCoro::Task<> stop() override;
+    QCoro::Task<bool> adopt() override;
 
     static constexpr std::chrono::milliseconds startupWait{1200};
     static constexpr std::chrono::seconds reprobeInterval{60};
@@ -37,6 +38,8 @@ private:
     using Generation = std::uint64_t;
 
     QCoro::Task<> _verify(Generation generation);
+    // From `verifying` on: the egress probes and the watched waits between them.
+    QCoro::Task<> _watch(Generation generation);
     // Waits `duration`, a second at a time, checking liveness every fifth second. Answers
     // false when the run ended meanwhile (generation moved on or tunnel found down).
     QCoro::Task<bool> _watchedWait(std::chrono::milliseconds duration, Generation generation);

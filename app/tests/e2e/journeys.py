@@ -200,6 +200,46 @@ class Journeys(unittest.TestCase):
         tree.button("Mostrar número")
         tree.wait_text(grouped(number))
 
+    def test_close_while_connected_stops_the_tunnel(self):
+        # No tray on this display: closing the window is quitting, so the tunnel goes first.
+        app, _ = self.signed_up()
+        self.connect(app)
+        self.assertEqual(len(self.product.service.tunnels()), 1)
+
+        app.close()
+        self.assertEqual(app.wait_exit(SLOW), 0, app.log())
+        self.assertEqual(self.product.service.tunnels(), [], "no tunnel outlives the app")
+
+        again = self.start()
+        tree = again.tree
+        tree.wait_screen("Home", timeout=SLOW)
+        self.status(again, "Disconnected")
+        tree.find("push button", "connect")
+        self.assertEqual(self.product.service.tunnels(), [])
+
+    def test_running_tunnel_is_adopted_at_start(self):
+        app, _ = self.signed_up()
+        self.connect(app)
+        # The app ends without a word, leaving the service running the tunnel.
+        app.kill()
+        self.assertIsNotNone(app.wait_exit(SLOW))
+        self.assertEqual(len(self.product.service.tunnels()), 1)
+        probes = len(self.product.backend.requests("/ip"))
+
+        again = self.start()
+        tree = again.tree
+        tree.wait_screen("Home", timeout=SLOW)
+        # Verified from outside as a connection is, then shown as it is.
+        self.status(again, "Connected")
+        tree.wait_text(f"Exit IP: {EXIT_IP}")
+        self.assertGreater(len(self.product.backend.requests("/ip")), probes)
+        self.assertEqual(len(self.product.backend.requests("/api/subscription")), 1,
+                         "adopting asks the backend for nothing")
+
+        tree.button("disconnect")
+        self.status(again, "Disconnected")
+        tree.wait_for(lambda _: not self.product.service.tunnels(), "the tunnel stopped")
+
     def test_sign_out_and_back_in_by_number(self):
         app, number = self.signed_up(paid=False)
         tree = app.tree

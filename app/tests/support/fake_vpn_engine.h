@@ -28,11 +28,18 @@ public:
         co_return;
     }
 
+    QCoro::Task<bool> adopt() override {
+        ++adoptCalls;
+        co_return adoptAnswer;
+    }
+
     void report(const VpnStatus& status) { emit statusChanged(status); }
 
     bool prepareAnswer = true;
     std::exception_ptr prepareFailure;
     std::exception_ptr stopFailure;
+    bool adoptAnswer = false;
+    int adoptCalls = 0;
     int prepareCalls = 0;
     int stopCalls = 0;
     QList<TunnelConfig> started;
