@@ -112,6 +112,10 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString exitIpRow READ exitIpRow CONSTANT)
     Q_PROPERTY(QString noNodesAvailable READ noNodesAvailable CONSTANT)
     Q_PROPERTY(QString deviceLimitReached READ deviceLimitReached CONSTANT)
+    Q_PROPERTY(QString tunnelProgramMissing READ tunnelProgramMissing CONSTANT)
+    Q_PROPERTY(QString tunnelConfigRefused READ tunnelConfigRefused CONSTANT)
+    Q_PROPERTY(QString tunnelStoppedUnexpectedly READ tunnelStoppedUnexpectedly CONSTANT)
+    Q_PROPERTY(QString serviceFailureDetail READ serviceFailureDetail CONSTANT)
     Q_PROPERTY(QString manageDevices READ manageDevices CONSTANT)
     Q_PROPERTY(QString expiredTitle READ expiredTitle CONSTANT)
     Q_PROPERTY(QString expiredBody READ expiredBody CONSTANT)
@@ -310,6 +314,12 @@ public:
     virtual QString exitIpRow() const = 0;
     virtual QString noNodesAvailable() const = 0;
     virtual QString deviceLimitReached() const = 0;
+    virtual QString tunnelProgramMissing() const = 0;
+    virtual QString tunnelConfigRefused() const = 0;
+    virtual QString tunnelStoppedUnexpectedly() const = 0;
+    virtual QString serviceFailureDetail() const = 0;
+    Q_INVOKABLE virtual QString serviceNotRunningTerminal(const QString& command) const = 0;
+    Q_INVOKABLE virtual QString serviceNotRunningElevated(const QString& command) const = 0;
     virtual QString manageDevices() const = 0;
     virtual QString expiredTitle() const = 0;
     virtual QString expiredBody() const = 0;

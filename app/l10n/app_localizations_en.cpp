@@ -578,6 +578,37 @@ QString AppLocalizationsEn::deviceLimitReached() const {
         "Your account reached its device limit. Free up a device to connect from here.");
 }
 
+QString AppLocalizationsEn::tunnelProgramMissing() const {
+    return QStringLiteral(
+        "The service can't find the tunnel program (sing-box). Put it beside the service, then "
+        "connect again.");
+}
+
+QString AppLocalizationsEn::tunnelConfigRefused() const {
+    return QStringLiteral(
+        "The service refused this connection's settings. Try again later or pick another server.");
+}
+
+QString AppLocalizationsEn::tunnelStoppedUnexpectedly() const {
+    return QStringLiteral("The tunnel stopped unexpectedly. Connect again to retry.");
+}
+
+QString AppLocalizationsEn::serviceFailureDetail() const {
+    return QStringLiteral("Details for support:");
+}
+
+QString AppLocalizationsEn::serviceNotRunningTerminal(const QString& command) const {
+    return QStringLiteral(
+               "The Zemora VPN service is not running. Install it once from a terminal: ") +
+           command;
+}
+
+QString AppLocalizationsEn::serviceNotRunningElevated(const QString& command) const {
+    return QStringLiteral(
+               "The Zemora VPN service is not running. Install it once from an elevated prompt: ") +
+           command;
+}
+
 QString AppLocalizationsEn::manageDevices() const {
     return QStringLiteral("Manage devices");
 }

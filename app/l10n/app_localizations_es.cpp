@@ -585,6 +585,41 @@ QString AppLocalizationsEs::deviceLimitReached() const {
         "Tu cuenta alcanzó el límite de dispositivos. Libera uno para conectarte desde aquí.");
 }
 
+QString AppLocalizationsEs::tunnelProgramMissing() const {
+    return QStringLiteral(
+        "El servicio no encuentra el programa del túnel (sing-box). Ponlo junto al servicio y "
+        "vuelve a conectarte.");
+}
+
+QString AppLocalizationsEs::tunnelConfigRefused() const {
+    return QStringLiteral(
+        "El servicio rechazó la configuración de esta conexión. Inténtalo más tarde o elige otro "
+        "servidor.");
+}
+
+QString AppLocalizationsEs::tunnelStoppedUnexpectedly() const {
+    return QStringLiteral(
+        "El túnel se detuvo inesperadamente. Vuelve a conectarte para reintentarlo.");
+}
+
+QString AppLocalizationsEs::serviceFailureDetail() const {
+    return QStringLiteral("Detalles para el soporte:");
+}
+
+QString AppLocalizationsEs::serviceNotRunningTerminal(const QString& command) const {
+    return QStringLiteral(
+               "El servicio de Zemora VPN no está en marcha. Instálalo una vez desde una "
+               "terminal: ") +
+           command;
+}
+
+QString AppLocalizationsEs::serviceNotRunningElevated(const QString& command) const {
+    return QStringLiteral(
+               "El servicio de Zemora VPN no está en marcha. Instálalo una vez desde un símbolo "
+               "del sistema como administrador: ") +
+           command;
+}
+
 QString AppLocalizationsEs::manageDevices() const {
     return QStringLiteral("Gestionar dispositivos");
 }

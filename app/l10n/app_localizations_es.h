@@ -105,6 +105,12 @@ public:
     QString exitIpRow() const override;
     QString noNodesAvailable() const override;
     QString deviceLimitReached() const override;
+    QString tunnelProgramMissing() const override;
+    QString tunnelConfigRefused() const override;
+    QString tunnelStoppedUnexpectedly() const override;
+    QString serviceFailureDetail() const override;
+    QString serviceNotRunningTerminal(const QString& command) const override;
+    QString serviceNotRunningElevated(const QString& command) const override;
     QString manageDevices() const override;
     QString expiredTitle() const override;
     QString expiredBody() const override;

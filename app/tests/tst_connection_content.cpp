@@ -135,6 +135,98 @@ private slots:
         QCOMPARE(content.manageDevices, manageDevices);
     }
 
+    void serviceFailures_data() {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("detail");  // empty: none
+
+        const QString notRunning = QStringLiteral(
+            "The Zemora VPN service is not running. Install it once from a terminal: "
+            "sudo /usr/lib/zemora/service/zemora-service install");
+        QTest::newRow("not running: this platform's command")
+            << notRunning << en << notRunning << "";
+        QTest::newRow("not running, Spanish")
+            << notRunning << es
+            << QStringLiteral(
+                   "El servicio de Zemora VPN no está en marcha. Instálalo una vez desde una "
+                   "terminal: sudo /usr/lib/zemora/service/zemora-service install")
+            << "";
+        const QString missing = QStringLiteral(
+            "Bad state: sing-box not found beside the service: No such file or directory");
+        QTest::newRow("program missing")
+            << missing << en
+            << "The service can't find the tunnel program (sing-box). Put it beside the service, "
+               "then connect again."
+            << "Details for support:\n" + missing;
+        QTest::newRow("program missing, Spanish")
+            << missing << es
+            << QStringLiteral(
+                   "El servicio no encuentra el programa del túnel (sing-box). Ponlo junto al "
+                   "servicio y vuelve a conectarte.")
+            << QStringLiteral("Detalles para el soporte:\n") + missing;
+        QTest::newRow("program missing on Windows")
+            << "Bad state: sing-box.exe not found beside the service: The system cannot find "
+               "the file specified."
+            << en
+            << "The service can't find the tunnel program (sing-box). Put it beside the service, "
+               "then connect again."
+            << "Details for support:\nBad state: sing-box.exe not found beside the service: The "
+               "system cannot find the file specified.";
+        const QString refused =
+            QStringLiteral("Bad state: unsafe config: outbounds[0].type: type not allowed");
+        QTest::newRow("configuration refused")
+            << refused << en
+            << "The service refused this connection's settings. Try again later or pick another "
+               "server."
+            << "Details for support:\n" + refused;
+        QTest::newRow("configuration refused, Spanish")
+            << refused << es
+            << QStringLiteral(
+                   "El servicio rechazó la configuración de esta conexión. Inténtalo más tarde o "
+                   "elige otro servidor.")
+            << QStringLiteral("Detalles para el soporte:\n") + refused;
+        QTest::newRow("tunnel died with its output")
+            << "the tunnel stopped\nline 1\nline 2" << en
+            << "The tunnel stopped unexpectedly. Connect again to retry."
+            << "Details for support:\nthe tunnel stopped\nline 1\nline 2";
+        QTest::newRow("tunnel died silently, Spanish")
+            << "the tunnel stopped" << es
+            << QStringLiteral(
+                   "El túnel se detuvo inesperadamente. Vuelve a conectarte para "
+                   "reintentarlo.")
+            << QStringLiteral("Detalles para el soporte:\nthe tunnel stopped");
+        // Other words of the service stay as they are: nothing is guessed.
+        const QString other = QStringLiteral("Bad state: writing config: Permission denied");
+        QTest::newRow("another refusal as it stands") << other << es << other << "";
+        const QString sentence = QStringLiteral(
+            "Bad state: starting sing-box: the file was not found beside the service");
+        QTest::newRow("a sentence that only mentions the words")
+            << sentence << en << sentence << "";
+        QTest::newRow("a line that only begins like a dead tunnel")
+            << "the tunnel stopped responding" << en << "the tunnel stopped responding"
+            << "";
+        const QString otherPlatform = QStringLiteral(
+            "The Zemora VPN service is not running. Install it once from an elevated prompt: "
+            "zemora-service.exe install");
+        QTest::newRow("another platform's instruction is only a message")
+            << otherPlatform << es << otherPlatform << "";
+    }
+
+    void serviceFailures() {
+        QFETCH(QString, error);
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        QFETCH(QString, detail);
+        const auto texts = textsIn(language);
+        const ErrorBlockContent content =
+            ErrorBlockContent::of(inStage(VpnStage::error, error), *texts);
+        QVERIFY(content.shown);
+        QCOMPARE(content.message, message);
+        QCOMPARE(content.detail, detail);
+        QVERIFY(!content.manageDevices);
+    }
+
     void throttledSeconds_data() {
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("seconds");

@@ -382,6 +382,80 @@ private slots:
         QVERIFY(app->item(u"serversList"_qs)->property("count").toInt() > 0);
     }
 
+    // The service's known failures in the user's language, its own words kept below them.
+    void serviceFailures_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("detail");
+        QTest::addColumn<QString>("screenshot");
+        const QStringList en{u"en-US"_qs};
+        const QStringList es{u"es-ES"_qs};
+        const QString notRunning =
+            u"The Zemora VPN service is not running. Install it once from a terminal: "
+            u"sudo /usr/lib/zemora/service/zemora-service install"_qs;
+        const QString missing =
+            u"Bad state: sing-box not found beside the service: No such file or directory"_qs;
+        const QString refused = u"Bad state: unsafe config: outbounds[0].type: not allowed"_qs;
+        const QString died = u"the tunnel stopped\nFATAL lost the node\nexit status 1"_qs;
+        QTest::newRow("not running")
+            << notRunning << en << notRunning << false << u"home_error_service_not_running"_qs;
+        QTest::newRow("not running, Spanish")
+            << notRunning << es
+            << u"El servicio de Zemora VPN no está en marcha. Instálalo una vez desde una "
+               u"terminal: sudo /usr/lib/zemora/service/zemora-service install"_qs
+            << false << u"home_error_service_not_running_es"_qs;
+        QTest::newRow("program missing")
+            << missing << en
+            << u"The service can't find the tunnel program (sing-box). Put it beside the "
+               u"service, then connect again."_qs
+            << true << u"home_error_program_missing"_qs;
+        QTest::newRow("program missing, Spanish")
+            << missing << es
+            << u"El servicio no encuentra el programa del túnel (sing-box). Ponlo junto al "
+               u"servicio y vuelve a conectarte."_qs
+            << true << u"home_error_program_missing_es"_qs;
+        QTest::newRow("configuration refused")
+            << refused << en
+            << u"The service refused this connection's settings. Try again later or pick "
+               u"another server."_qs
+            << true << u"home_error_config_refused"_qs;
+        QTest::newRow("configuration refused, Spanish")
+            << refused << es
+            << u"El servicio rechazó la configuración de esta conexión. Inténtalo más tarde o "
+               u"elige otro servidor."_qs
+            << true << u"home_error_config_refused_es"_qs;
+        QTest::newRow("tunnel died") << died << en
+                                     << u"The tunnel stopped unexpectedly. Connect again to "
+                                        u"retry."_qs
+                                     << true << u"home_error_tunnel_stopped"_qs;
+        QTest::newRow("tunnel died, Spanish")
+            << died << es
+            << u"El túnel se detuvo inesperadamente. Vuelve a conectarte para reintentarlo."_qs
+            << true << u"home_error_tunnel_stopped_es"_qs;
+    }
+
+    void serviceFailures() {
+        QFETCH(QString, failure);
+        QFETCH(QStringList, languages);
+        QFETCH(QString, message);
+        QFETCH(bool, detail);
+        QFETCH(QString, screenshot);
+        auto app = start(languages);
+        QVERIFY(app);
+        app->engine->report(VpnStatus{VpnStage::error, {}, failure});
+        QTRY_VERIFY(app->showing(u"errorBlock"_qs));
+        QCOMPARE(app->text(u"errorMessage"_qs), message);
+        QCOMPARE(app->showing(u"errorDetail"_qs), detail);
+        if (detail) {
+            const QString heading = languages.first().startsWith(u"es")
+                                        ? u"Detalles para el soporte:"_qs
+                                        : u"Details for support:"_qs;
+            QCOMPARE(app->text(u"errorDetail"_qs), heading + u'\n' + failure);
+        }
+        this->screenshot(*app, screenshot);
+    }
+
     void expiredView_data() {
         QTest::addColumn<QJsonValue>("freePlan");
         QTest::addColumn<QStringList>("languages");

@@ -20,8 +20,8 @@ using std::chrono::seconds;
 namespace {
 
 const QString notRunning = QStringLiteral(
-    "The Zemora VPN service is not running. Install it once from an elevated prompt: "
-    "zemora-service.exe install");
+    "The Zemora VPN service is not running. Install it once from a terminal: "
+    "sudo /usr/lib/zemora/service/zemora-service install");
 const QByteArray address = "203.0.113.7";
 
 struct Seen {

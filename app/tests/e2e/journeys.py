@@ -146,9 +146,12 @@ class Journeys(unittest.TestCase):
         self.assertEqual(self.product.service.kill_tunnel(), 1)
         # The app looks at the tunnel every 5 s.
         self.status(app, "Connection error", timeout=SLOW)
-        message = app.tree.wait_text(lambda text: text.startswith("the tunnel stopped"))
-        # Its last output lines, in order (the program's other stream may come between them).
-        lines = message.split("\n")
+        message = app.tree.wait_text("The tunnel stopped unexpectedly. Connect again to retry.")
+        # Below it, for support, the service's words with the program's last output lines, in
+        # order (the program's other stream may come between them).
+        detail = app.tree.wait_text(lambda text: text.startswith(
+            "Details for support:\nthe tunnel stopped\n"))
+        lines = detail.split("\n")
         self.assertIn("lost the way to the node 1", lines)
         self.assertIn("lost the way to the node 2", lines)
         self.assertLess(lines.index("lost the way to the node 1"),
@@ -157,6 +160,7 @@ class Journeys(unittest.TestCase):
         self.connect(app)
         self.assertEqual(len(self.product.service.tunnels()), 1)
         app.tree.absent("alert", message)
+        app.tree.wait_for(lambda _: detail not in app.tree.texts(), "the old detail gone")
 
     def test_restart_keeps_session_and_choices(self):
         app, number = self.signed_up()
