@@ -27,6 +27,7 @@ class AppLocalizations : public QObject {
     // Shared by every screen.
     Q_PROPERTY(QString appTitle READ appTitle CONSTANT)
     Q_PROPERTY(QString genericError READ genericError CONSTANT)
+    Q_PROPERTY(QString noConnection READ noConnection CONSTANT)
     Q_PROPERTY(QString retry READ retry CONSTANT)
     // What a screen reader says of a spinner.
     Q_PROPERTY(QString loading READ loading CONSTANT)
@@ -210,6 +211,7 @@ public:
     // Shared by every screen.
     virtual QString appTitle() const = 0;
     virtual QString genericError() const = 0;
+    virtual QString noConnection() const = 0;
     virtual QString retry() const = 0;
     virtual QString loading() const = 0;
     virtual QString back() const = 0;

@@ -13,6 +13,10 @@ QString AppLocalizationsEn::genericError() const {
     return QStringLiteral("Something went wrong. Please try again.");
 }
 
+QString AppLocalizationsEn::noConnection() const {
+    return QStringLiteral("No connection to the Zemora servers. Check your internet connection.");
+}
+
 QString AppLocalizationsEn::retry() const {
     return QStringLiteral("Retry");
 }

@@ -13,6 +13,11 @@ QString AppLocalizationsEs::genericError() const {
     return QStringLiteral("Algo salió mal. Inténtalo de nuevo.");
 }
 
+QString AppLocalizationsEs::noConnection() const {
+    return QStringLiteral(
+        "Sin conexión con los servidores de Zemora. Comprueba tu conexión a internet.");
+}
+
 QString AppLocalizationsEs::retry() const {
     return QStringLiteral("Reintentar");
 }

@@ -16,6 +16,7 @@ public:
     // Shared by every screen.
     QString appTitle() const override;
     QString genericError() const override;
+    QString noConnection() const override;
     QString retry() const override;
     QString loading() const override;
     QString back() const override;

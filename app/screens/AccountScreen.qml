@@ -77,7 +77,7 @@ FocusScope {
     SessionAction {
         id: deleting
 
-        onFailed: App.snackBar.show(screen.texts.genericError)
+        onFailed: errorText => App.snackBar.show(errorText)
     }
 
     RedeemSheet {

@@ -59,7 +59,7 @@ Page {
             watch.invalidate();
             App.session.refreshInBackground();
         }
-        onFailed: App.snackBar.show(screen.texts.genericError)
+        onFailed: errorText => App.snackBar.show(errorText)
     }
 
     Dialog {

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QTest>
 #include <memory>
 
@@ -219,6 +220,39 @@ private slots:
         QCOMPARE(app->providers.router().location(), welcome);
         QVERIFY(!app->providers.session().state().authenticated);
         QVERIFY(app->screenshot(shot(QStringLiteral("welcome_failed"))));
+    }
+
+    void offlineCreationSaysSo_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("en") << "en-US"
+                            << "No connection to the Zemora servers. Check your internet "
+                               "connection.";
+        QTest::newRow("es") << "es-ES"
+                            << QStringLiteral(
+                                   "Sin conexión con los servidores de Zemora. Comprueba tu "
+                                   "conexión a internet.");
+    }
+
+    // With the backend out of reach the user is told it is the connection, not the servers.
+    void offlineCreationSaysSo() {
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        // A loopback port that nobody listens on any more refuses every connection.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QUrl unreachable(u"http://127.0.0.1:"_qs + QString::number(closed.serverPort()));
+        closed.close();
+        auto app = std::make_unique<RunningApp>(RunningApp::freshService(), unreachable,
+                                                QStringList{language});
+        QVERIFY(app->host.load() && QTest::qWaitForWindowExposed(app->host.window()));
+        QVERIFY2(arrived(*app, QStringLiteral("createAccount")), qPrintable(app->describe()));
+        QVERIFY(app->click(QStringLiteral("createAccount")));
+        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("snackBar")), 15000);
+        QCOMPARE(app->item(QStringLiteral("snackBar"))->property("message").toString(), message);
+        QCOMPARE(app->providers.router().location(), welcome);
+        QTest::qWait(500);  // the snack bar's entrance
+        QVERIFY(app->screenshot(shot(QStringLiteral("welcome_offline"))));
     }
 
     void logInFollowsTheDigitCount_data() { addLanguages(); }
