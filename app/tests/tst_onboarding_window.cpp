@@ -255,6 +255,33 @@ private slots:
         QVERIFY(app->screenshot(shot(QStringLiteral("welcome_offline"))));
     }
 
+    // The screens reached from welcome lead back the way they came, by the back button and
+    // by Escape.
+    void onboardingScreensGoBack() {
+        auto app = start(QStringLiteral("en-US"));
+        QVERIFY(app);
+        QVERIFY2(arrived(*app, QStringLiteral("haveAccount")), qPrintable(app->describe()));
+        QVERIFY(!app->showing(QStringLiteral("back")));
+        QVERIFY(app->click(QStringLiteral("haveAccount")));
+        QVERIFY2(arrived(*app, QStringLiteral("numberField")), qPrintable(app->describe()));
+        QTRY_VERIFY(app->showing(QStringLiteral("back")));
+        QVERIFY(app->click(QStringLiteral("back")));
+        QTRY_COMPARE(app->providers.router().location(), welcome);
+
+        QVERIFY2(arrived(*app, QStringLiteral("haveAccount")), qPrintable(app->describe()));
+        QVERIFY(app->click(QStringLiteral("haveAccount")));
+        QVERIFY2(arrived(*app, QStringLiteral("lostNumber")), qPrintable(app->describe()));
+        QVERIFY(app->click(QStringLiteral("lostNumber")));
+        QTRY_COMPARE(app->providers.router().location(), QStringLiteral("/recovery"));
+        QTest::qWait(400);  // the page's entrance, and its field's focus
+        QTest::keyClick(app->host.window(), Qt::Key_Escape);
+        QTRY_COMPARE(app->providers.router().location(), QStringLiteral("/login"));
+        QTest::qWait(400);
+        QTest::keyClick(app->host.window(), Qt::Key_Escape);
+        QTRY_COMPARE(app->providers.router().location(), welcome);
+        QVERIFY(!app->providers.session().state().authenticated);
+    }
+
     void logInFollowsTheDigitCount_data() { addLanguages(); }
 
     // "Sign in" waits for the sixteenth digit; Enter does nothing before it. Letters are
