@@ -74,7 +74,8 @@ bool ConnectViewContent::adblockChangeNeedsReconnect(VpnStage stage) {
 ConnectViewContent ConnectViewContent::of(const VpnUiState& state, const AppLocalizations& texts) {
     ConnectViewContent content;
     content.pill = StatusPillContent::of(state.stage, texts);
-    content.serverLabel = serverLabelOf(state.server, texts);
+    const bool tunnelInPlay = StageGroups::active(state.stage) || StageGroups::busy(state.stage);
+    content.serverLabel = serverLabelOf(tunnelInPlay ? state.tunnelServer : state.server, texts);
     content.showExitIp = state.stage == VpnStage::connected && state.egressIp.has_value();
     content.exitIp = content.showExitIp ? *state.egressIp : QString();
     content.error = ErrorBlockContent::of(state, texts);

@@ -44,7 +44,8 @@ struct ConnectViewContent {
     };
 
     StatusPillContent pill;
-    // "Automatic", or the chosen server's flag and city.
+    // "Automatic", or the server's flag and city: the chosen one, or while a tunnel is up or
+    // changing, the one it was brought up with (a later choice waits for a reconnect).
     QString serverLabel;
     // The "Exit IP" row: only when connected with a known address.
     bool showExitIp = false;

@@ -42,6 +42,9 @@ QCoro::Task<> VpnNotifier::_adopt() {
     if (state_.stage != VpnStage::disconnected) {
         co_return;
     }
+    // Its location is not told by the service; the stored choice is the best guess, since
+    // the tunnel was brought up with the choice of the time and a later choice is stored too.
+    _tunnelOnChosenServer();
     // The engine's events (verifying, then connected or noInternet) move the state on.
     co_await engine_.adopt();
 }
@@ -169,12 +172,14 @@ QCoro::Task<> VpnNotifier::connect() {
         std::optional<TunnelConfig> config;
         bool unregistered = false;
         try {
+            _tunnelOnChosenServer();
             config = co_await client_.subscription(state_.adblockEnabled, _chosenLocation());
         } catch (const DeviceNotRegisteredException&) {
             unregistered = true;
         }
         if (unregistered) {
             co_await client_.registerDevice();
+            _tunnelOnChosenServer();
             config = co_await client_.subscription(state_.adblockEnabled, _chosenLocation());
         }
         const bool ready = co_await engine_.prepare();
@@ -256,6 +261,10 @@ std::optional<QString> VpnNotifier::_chosenLocation() const {
         return state_.server->id;
     }
     return std::nullopt;
+}
+
+void VpnNotifier::_tunnelOnChosenServer() {
+    _setState(withTunnelOnChosenServer(state_));
 }
 
 void VpnNotifier::_setState(const VpnUiState& state) {

@@ -79,6 +79,8 @@ private:
     void _setState(const VpnUiState& state);
     void _change(const VpnUiStateChange& change);
     void _setStage(VpnStage stage);
+    // The location asked for now is the one the tunnel will use.
+    void _tunnelOnChosenServer();
     void _fail(std::exception_ptr failure);
     void _restored(std::optional<QString> adblock, std::optional<QString> server,
                    bool& serverInvalid);

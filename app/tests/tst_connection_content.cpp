@@ -545,8 +545,10 @@ private slots:
         QTest::addColumn<bool>("showExitIp");
         QTest::addColumn<QString>("exitIp");
         const QString ip = QStringLiteral("203.0.113.7");
-        const VpnUiState madrid = withServer(inStage(VpnStage::connected, std::nullopt, ip),
-                                             server("es-mad", "ES", "Madrid"));
+        const VpnUiState madrid = withTunnelOnChosenServer(withServer(
+            inStage(VpnStage::connected, std::nullopt, ip), server("es-mad", "ES", "Madrid")));
+        const VpnUiState madridThenAmsterdam =
+            withServer(madrid, server("nl-ams", "NL", "Amsterdam"));
         QTest::newRow("automatic")
             << inStage(VpnStage::disconnected) << en << "Automatic" << false << "";
         QTest::newRow("automatic, Spanish")
@@ -556,12 +558,65 @@ private slots:
         QTest::newRow("a country that is not two capitals shows the globe")
             << withServer(inStage(VpnStage::disconnected), server("x", "Spain", "Madrid")) << es
             << QStringLiteral("\U0001F310 Madrid") << false << "";
+        // A choice made while the tunnel is up waits for the next connection; the row shows
+        // where the tunnel goes until then.
+        QTest::newRow("another server chosen while connected")
+            << madridThenAmsterdam << en << QStringLiteral("\U0001F1EA\U0001F1F8 Madrid") << true
+            << ip;
+        QTest::newRow("automatic chosen while connected to Madrid")
+            << withServer(madrid, std::nullopt) << es
+            << QStringLiteral("\U0001F1EA\U0001F1F8 Madrid") << true << ip;
+        QTest::newRow("another server chosen while disconnecting")
+            << madridThenAmsterdam.copyWith({.stage = VpnStage::disconnecting}) << en
+            << QStringLiteral("\U0001F1EA\U0001F1F8 Madrid") << false << "";
+        QTest::newRow("disconnected: the choice for the next connection")
+            << madridThenAmsterdam.copyWith({.stage = VpnStage::disconnected}) << en
+            << QStringLiteral("\U0001F1F3\U0001F1F1 Amsterdam") << false << "";
+        QTest::newRow("after an error: the choice for the next connection")
+            << madridThenAmsterdam.copyWith({.stage = VpnStage::error}) << en
+            << QStringLiteral("\U0001F1F3\U0001F1F1 Amsterdam") << false << "";
         QTest::newRow("connected without an address")
             << inStage(VpnStage::connected) << en << "Automatic" << false << "";
         QTest::newRow("verifying keeps no exit IP row")
             << inStage(VpnStage::verifying, std::nullopt, ip) << en << "Automatic" << false << "";
         QTest::newRow("no internet keeps no exit IP row")
             << inStage(VpnStage::noInternet, std::nullopt, ip) << en << "Automatic" << false << "";
+    }
+
+    void choiceNeedsReconnect_data() {
+        QTest::addColumn<VpnUiState>("state");
+        QTest::addColumn<std::optional<ServerInfo>>("choice");
+        QTest::addColumn<bool>("needed");
+        const auto on = [](VpnStage stage, std::optional<ServerInfo> tunnel) {
+            return withTunnelOnChosenServer(withServer(inStage(stage), std::move(tunnel)));
+        };
+        const ServerInfo madrid = server("es-mad", "ES", "Madrid");
+        const ServerInfo amsterdam = server("nl-ams", "NL", "Amsterdam");
+        for (const VpnStage up : {VpnStage::connected, VpnStage::verifying, VpnStage::noInternet}) {
+            const QString name = vpnStageName(up);
+            QTest::addRow("%s, another server", qPrintable(name))
+                << on(up, madrid) << std::optional(amsterdam) << true;
+            QTest::addRow("%s, the tunnel's own server", qPrintable(name))
+                << on(up, madrid) << std::optional(madrid) << false;
+        }
+        QTest::newRow("automatic while on a server")
+            << on(VpnStage::connected, madrid) << std::optional<ServerInfo>() << true;
+        QTest::newRow("a server while on automatic")
+            << on(VpnStage::connected, std::nullopt) << std::optional(madrid) << true;
+        QTest::newRow("automatic while on automatic")
+            << on(VpnStage::connected, std::nullopt) << std::optional<ServerInfo>() << false;
+        for (const VpnStage down : {VpnStage::disconnected, VpnStage::error, VpnStage::connecting,
+                                    VpnStage::disconnecting}) {
+            QTest::addRow("%s: nothing to reconnect", qPrintable(vpnStageName(down)))
+                << on(down, madrid) << std::optional(amsterdam) << false;
+        }
+    }
+
+    void choiceNeedsReconnect() {
+        QFETCH(VpnUiState, state);
+        QFETCH(std::optional<ServerInfo>, choice);
+        QFETCH(bool, needed);
+        QCOMPARE(::choiceNeedsReconnect(state, choice), needed);
     }
 
     void informationCard() {

@@ -293,8 +293,9 @@ private slots:
         QCOMPARE(app->text(u"snackBarText"_qs), u"Reconéctate para aplicar el cambio."_qs);
     }
 
-    // A server picked while connected: the tunnel runs on untouched, and the home screen's
-    // "Server" row shows the choice at once.
+    // A server picked while connected: the tunnel runs on untouched, the screen says that a
+    // reconnect applies the choice, and the home screen's "Server" row keeps the location the
+    // tunnel uses until then.
     void pickAServerWhileConnected() {
         auto app = start();
         QVERIFY(app);
@@ -314,18 +315,33 @@ private slots:
         QCOMPARE(app->stage(), VpnStage::connected);
         QCOMPARE(app->engine->started.size(), 1);
         QCOMPARE(app->engine->stopCalls, 0);
+        QTRY_VERIFY(app->showing(u"snackBarText"_qs));
+        QCOMPARE(app->text(u"snackBarText"_qs), u"Reconnect to apply the change."_qs);
         screenshot(*app, u"servers_selected"_qs);
 
         app->showTab(0);
-        QTRY_COMPARE(app->item(u"serverRow"_qs)->property("value").toString(),
-                     picked.flagEmoji() + u' ' + picked.city);
+        QTRY_VERIFY(app->showing(u"serverRow"_qs));
+        QCOMPARE(app->item(u"serverRow"_qs)->property("value").toString(), u"Automatic"_qs);
 
-        // Back to automatic.
+        // Back to automatic, the tunnel's own: nothing to reconnect for.
         app->showTab(1);
         QTRY_VERIFY(app->showing(u"automaticCard"_qs));
+        QTRY_VERIFY(!app->showing(u"snackBarText"_qs));
         app->click(u"automaticCard"_qs);
         QTRY_VERIFY(!app->providers.vpn().state().server.has_value());
         QTRY_VERIFY(!app->selected(card));
+        QTest::qWait(300);
+        QVERIFY(!app->showing(u"snackBarText"_qs));
+
+        // Once disconnected the row shows the choice again, ready for the next connection.
+        app->click(card);
+        QTRY_VERIFY(app->selected(card));
+        app->showTab(0);
+        app->click(u"connectButton"_qs);
+        QTRY_COMPARE(app->engine->stopCalls, 1);
+        app->engine->report(VpnStatus{VpnStage::disconnected, {}, {}});
+        QTRY_COMPARE(app->item(u"serverRow"_qs)->property("value").toString(),
+                     picked.flagEmoji() + u' ' + picked.city);
     }
 
     void serversAndHomeInSpanish() {
@@ -339,7 +355,12 @@ private slots:
         const QList<ServerInfo> servers = *app->providers.servers().value();
         app->click(u"server:"_qs + servers[0].id);
         QTRY_VERIFY(app->providers.vpn().state().server.has_value());
+        QTRY_VERIFY(app->showing(u"snackBarText"_qs));
+        QCOMPARE(app->text(u"snackBarText"_qs), u"Reconéctate para aplicar el cambio."_qs);
         screenshot(*app, u"servers_selected_es"_qs);
+        app->showTab(0);
+        QTRY_VERIFY(app->showing(u"serverRow"_qs));
+        QCOMPARE(app->item(u"serverRow"_qs)->property("value").toString(), u"Automático"_qs);
     }
 
     void emptyServerListShowsOnlyTheAutomaticCard() {
