@@ -1,11 +1,16 @@
 #include "app/zemora_app_host.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QQuickWindow>
+#include <QScreen>
+#include <algorithm>
 
 #include "app/app_scope.h"
 #include "app/milestones.h"
+#include "app/tray_icon_image.h"
+#include "core/theme.h"
 #include "l10n/active_localizations.h"
 #include "router/app_router.h"
 #include "state/providers.h"
@@ -36,7 +41,23 @@ bool ZemoraAppHost::load() {
         }
     });
     engine_.load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/Zemora/ZemoraApp.qml")));
-    return window() != nullptr;
+    QQuickWindow* root = window();
+    if (!root) {
+        return false;
+    }
+    // The installed icon of the desktop entry where there is one, else the brand mark drawn
+    // here, in the brand's colour.
+    root->setIcon(QIcon::fromTheme(QStringLiteral("zemora"),
+                                   TrayIconImage::of(ZemoraTheme::darkScheme().primary)));
+    if (const QScreen* screen = root->screen()) {
+        root->setHeight(fittedHeight(root->height(), root->minimumHeight(),
+                                     screen->availableGeometry().height()));
+    }
+    return true;
+}
+
+int ZemoraAppHost::fittedHeight(int designed, int minimum, int availableHeight) {
+    return std::max(minimum, std::min(designed, availableHeight - titleBarAllowance));
 }
 
 QQuickWindow* ZemoraAppHost::window() const {

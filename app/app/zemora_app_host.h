@@ -32,6 +32,13 @@ public:
     QQuickWindow* window() const;
     ActiveLocalizations& l10n() { return *l10n_; }
 
+    // The window's height when it opens: its designed 800 pixels where the screen's free
+    // height (without its panels) holds them with the title bar, else what it does hold, but
+    // not below the window's least height. So it fits a 1366×768 screen with a panel.
+    static int fittedHeight(int designed, int minimum, int availableHeight);
+    // Room left for the title bar the desktop draws over the window.
+    static constexpr int titleBarAllowance = 40;
+
 private:
     void applyLocale();
 

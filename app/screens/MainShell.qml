@@ -20,6 +20,17 @@ Page {
 
     Component.onCompleted: App.update.checkInBackground()
 
+    // Ctrl+, opens the account tab, as a desktop program's settings; from a screen pushed
+    // over the shell too.
+    Shortcut {
+        sequence: "Ctrl+,"
+        onActivated: {
+            while (App.router.depth > 1)
+                App.router.pop();
+            shell.currentIndex = 2;
+        }
+    }
+
     StackLayout {
         id: tabs
 

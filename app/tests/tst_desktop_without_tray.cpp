@@ -5,12 +5,16 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <memory>
 
 #include "support/desktop_app.h"
+#include "support/devbackend_process.h"
+#include "support/task_runner.h"
 
 Q_IMPORT_QML_PLUGIN(ZemoraPlugin)
 
@@ -51,6 +55,58 @@ private slots:
         QCOMPARE(app->stopsAtQuit, 1);
         QVERIFY(suite_->services().trayItems().isEmpty());
         QCOMPARE(suite_->notices().size(), 1);
+    }
+
+    // The keyboard habits of a desktop program, each once with a tunnel up where it matters.
+    void shortcuts() {
+        auto app = suite_->start();
+        QVERIFY(app);
+        QQuickWindow* window = app->host.window();
+        // The app's mark on the window, for its task bar entry and title bar.
+        QVERIFY(!window->icon().isNull());
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        // Ctrl+, opens the account tab.
+        QVERIFY(app->showing(QStringLiteral("homeTab")));
+        QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+        QTRY_VERIFY(app->showing(QStringLiteral("accountTab")));
+        QVERIFY(!app->showing(QStringLiteral("homeTab")));
+
+        // F5 reloads the account status.
+        const auto reads = [&] {
+            const auto outcome =
+                runTask(suite_->backend().get(QStringLiteral("/test/requests?path=/api/me")));
+            return outcome.succeeded() ? int(outcome.value->toArray().size()) : -1;
+        };
+        const int before = reads();
+        QVERIFY(before >= 0);
+        QTest::keyClick(window, Qt::Key_F5);
+        QTRY_COMPARE(reads(), before + 1);
+        QCOMPARE(app->quits, 0);
+
+        // Ctrl+Q quits with the tunnel brought down first.
+        app->item(QStringLiteral("mainShell"))->setProperty("currentIndex", 0);
+        QTRY_VERIFY(app->showing(QStringLiteral("connectButton")));
+        QVERIFY(app->click(QStringLiteral("connectButton")));
+        QVERIFY(app->reportConnected(QStringLiteral("203.0.113.7")));
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_COMPARE(app->quits, 1);
+        QCOMPARE(app->stopsAtQuit, 1);
+    }
+
+    void ctrlWClosesAsTheCloseButton() {
+        auto app = suite_->start();
+        QVERIFY(app);
+        QQuickWindow* window = app->host.window();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(app->click(QStringLiteral("connectButton")));
+        QVERIFY(app->reportConnected(QStringLiteral("203.0.113.7")));
+        QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+        QTRY_COMPARE(app->quits, 1);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(app->stopsAtQuit, 1);
     }
 
     void closingWithoutATunnelQuitsAtOnce() {
