@@ -11,6 +11,7 @@
 #include "app/desktop_integration.h"
 #include "app/single_instance.h"
 #include "app/zemora_app_host.h"
+#include "core/app_log.h"
 #include "core/config.h"
 #include "core/keychain_secure_store.h"
 #include "core/system_clock.h"
@@ -50,10 +51,14 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
+    // The app's own log for support, with the Qt messages of the run in it too.
+    AppLog log(AppLog::defaultPath());
+    AppLog::captureQtMessages(&log);
+
     KeychainSecureStore store;
     SystemClock clock;
     Providers providers(store, clock, config);
-    ZemoraAppHost host(providers, QLocale::system().uiLanguages());
+    ZemoraAppHost host(providers, QLocale::system().uiLanguages(), &log);
     if (!host.load()) {
         std::fprintf(stderr, "zemora: the window could not be created\n");
         return 1;
@@ -65,5 +70,7 @@ int main(int argc, char* argv[]) {
                                host.l10n(), *host.window(), [] { QCoreApplication::quit(); });
     QObject::connect(&instance, &SingleInstance::activationRequested, &desktop,
                      &DesktopIntegration::showWindow);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    AppLog::captureQtMessages(nullptr);
+    return status;
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <memory>
 
+class AppLog;
 class BffClient;
 class Clock;
 class QJSEngine;
@@ -45,7 +46,9 @@ class AppScope : public QObject {
     Q_PROPERTY(SnackBarMessages* snackBar READ snackBar CONSTANT)
 
 public:
-    AppScope(Providers& providers, ActiveLocalizations& l10n, QObject* parent = nullptr);
+    // `log`: the app's own log for support; none where a run keeps none (most tests).
+    AppScope(Providers& providers, ActiveLocalizations& l10n, AppLog* log = nullptr,
+             QObject* parent = nullptr);
     ~AppScope() override;
 
     // Makes this scope the `App` singleton of `engine`; before the engine loads a view.
@@ -70,12 +73,14 @@ public:
     ActiveLocalizations* l10n() const { return &l10n_; }
     LinksAdaptor* links() const { return links_.get(); }
     SnackBarMessages* snackBar() const { return snackBar_.get(); }
+    AppLog* appLog() const { return log_; }
     // For the views' C++ helpers that need more than the properties above (the clock).
     Providers& providers() const { return providers_; }
 
 private:
     Providers& providers_;
     ActiveLocalizations& l10n_;
+    AppLog* log_;
     std::unique_ptr<LinksAdaptor> links_;
     std::unique_ptr<SnackBarMessages> snackBar_ = std::make_unique<SnackBarMessages>();
 };

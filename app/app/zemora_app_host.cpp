@@ -7,26 +7,62 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "api/bff_client.h"
 #include "app/app_scope.h"
 #include "app/milestones.h"
 #include "app/tray_icon_image.h"
+#include "core/app_log.h"
 #include "core/theme.h"
 #include "l10n/active_localizations.h"
 #include "router/app_router.h"
+#include "state/app_version.h"
 #include "state/providers.h"
 #include "state/session_notifier.h"
+#include "state/vpn_notifier.h"
 
-ZemoraAppHost::ZemoraAppHost(Providers& providers, QStringList preferredLanguages, QObject* parent)
+ZemoraAppHost::ZemoraAppHost(Providers& providers, QStringList preferredLanguages, AppLog* log,
+                             QObject* parent)
     : QObject(parent),
       providers_(providers),
       l10n_(
           std::make_unique<ActiveLocalizations>(providers.locale(), std::move(preferredLanguages))),
-      scope_(std::make_unique<AppScope>(providers, *l10n_)),
+      scope_(std::make_unique<AppScope>(providers, *l10n_, log)),
       resumeWatcher_([&providers] { providers.session().refreshInBackground(); }) {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, &resumeWatcher_,
             &ResumeWatcher::applicationStateChanged);
     connect(l10n_.get(), &ActiveLocalizations::textsChanged, this, &ZemoraAppHost::applyLocale);
     applyLocale();
+    if (log) {
+        logEvents(*log);
+    }
+}
+
+void ZemoraAppHost::logEvents(AppLog& log) {
+    log.write(QStringLiteral("app: started ") + appVersionText(appInfoOfThisBuild()));
+    BffClient& client = providers_.bffClient();
+    connect(&providers_.session(), &SessionNotifier::stateChanged, this,
+            [&log, &client, signedIn = false](const SessionState& state) mutable {
+                // The log never holds them, even where they show up in a library's message.
+                log.scrubber().setKnownSecrets({client.token().value_or(QString()),
+                                                client.accountNumber().value_or(QString())});
+                if (state.authenticated != signedIn) {
+                    signedIn = state.authenticated;
+                    log.write(signedIn ? QStringLiteral("session: signed in")
+                                       : QStringLiteral("session: signed out"));
+                }
+            });
+    connect(&providers_.vpn(), &VpnNotifier::stateChanged, this,
+            [&log, stage = std::optional<VpnStage>()](const VpnUiState& state) mutable {
+                if (state.stage == stage) {
+                    return;
+                }
+                stage = state.stage;
+                QString line = QStringLiteral("vpn: ") + vpnStageName(state.stage);
+                if (state.error) {
+                    line += QStringLiteral(": ") + *state.error;
+                }
+                log.write(line);
+            });
 }
 
 ZemoraAppHost::~ZemoraAppHost() = default;

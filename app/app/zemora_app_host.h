@@ -8,6 +8,7 @@
 #include "app/resume_watcher.h"
 
 class ActiveLocalizations;
+class AppLog;
 class AppScope;
 class Providers;
 class QQuickWindow;
@@ -19,8 +20,11 @@ class ZemoraAppHost : public QObject {
     Q_OBJECT
 
 public:
-    // `preferredLanguages`: the system's, most preferred first (BCP 47 tags).
-    ZemoraAppHost(Providers& providers, QStringList preferredLanguages, QObject* parent = nullptr);
+    // `preferredLanguages`: the system's, most preferred first (BCP 47 tags). `log`: the app's
+    // own log, which hears of the tunnel's stages and the session's changes; none in tests
+    // that keep none.
+    ZemoraAppHost(Providers& providers, QStringList preferredLanguages, AppLog* log = nullptr,
+                  QObject* parent = nullptr);
     ~ZemoraAppHost() override;
 
     // Loads and shows the root view; false when it could not be created (the engine has
@@ -41,6 +45,7 @@ public:
 
 private:
     void applyLocale();
+    void logEvents(AppLog& log);
 
     Providers& providers_;
     std::unique_ptr<ActiveLocalizations> l10n_;

@@ -153,6 +153,8 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString termsOfService READ termsOfService CONSTANT)
     Q_PROPERTY(QString couldNotOpenLink READ couldNotOpenLink CONSTANT)
     Q_PROPERTY(QString versionLabel READ versionLabel CONSTANT)
+    Q_PROPERTY(QString copyDiagnostics READ copyDiagnostics CONSTANT)
+    Q_PROPERTY(QString diagnosticsCopied READ diagnosticsCopied CONSTANT)
     Q_PROPERTY(QString signOut READ signOut CONSTANT)
     Q_PROPERTY(QString deleteAccount READ deleteAccount CONSTANT)
 
@@ -368,6 +370,8 @@ public:
     virtual QString termsOfService() const = 0;
     virtual QString couldNotOpenLink() const = 0;
     virtual QString versionLabel() const = 0;
+    virtual QString copyDiagnostics() const = 0;
+    virtual QString diagnosticsCopied() const = 0;
     virtual QString signOut() const = 0;
     virtual QString deleteAccount() const = 0;
 

@@ -379,6 +379,14 @@ QString AppLocalizationsEn::versionLabel() const {
     return QStringLiteral("Version");
 }
 
+QString AppLocalizationsEn::copyDiagnostics() const {
+    return QStringLiteral("Copy diagnostics");
+}
+
+QString AppLocalizationsEn::diagnosticsCopied() const {
+    return QStringLiteral("Diagnostics copied. Paste them into your message to support.");
+}
+
 QString AppLocalizationsEn::signOut() const {
     return QStringLiteral("Sign out");
 }

@@ -155,6 +155,8 @@ public:
     QString termsOfService() const override;
     QString couldNotOpenLink() const override;
     QString versionLabel() const override;
+    QString copyDiagnostics() const override;
+    QString diagnosticsCopied() const override;
     QString signOut() const override;
     QString deleteAccount() const override;
 

@@ -385,6 +385,14 @@ QString AppLocalizationsEs::versionLabel() const {
     return QStringLiteral("Versión");
 }
 
+QString AppLocalizationsEs::copyDiagnostics() const {
+    return QStringLiteral("Copiar diagnóstico");
+}
+
+QString AppLocalizationsEs::diagnosticsCopied() const {
+    return QStringLiteral("Diagnóstico copiado. Pégalo en tu mensaje al soporte.");
+}
+
 QString AppLocalizationsEs::signOut() const {
     return QStringLiteral("Cerrar sesión");
 }

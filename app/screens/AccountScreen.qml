@@ -690,6 +690,25 @@ FocusScope {
                 }
             }
 
+            // For support: the version, the platform, the service's state and the app's recent
+            // log, without secrets, on the clipboard.
+            Button {
+                Accessible.onPressAction: clicked()
+                objectName: "copyDiagnostics"
+                Layout.fillWidth: true
+                flat: true
+                enabled: !diagnostics.busy
+                text: screen.texts.copyDiagnostics
+                Accessible.name: text
+                onClicked: diagnostics.copy()
+
+                DiagnosticsAction {
+                    id: diagnostics
+
+                    onCopied: App.snackBar.show(screen.texts.diagnosticsCopied)
+                }
+            }
+
             ZemoraOutlinedButton {
                 objectName: "signOut"
                 Layout.fillWidth: true

@@ -27,6 +27,9 @@ public:
     // arrives as events. Nothing is reported when no tunnel runs or the service cannot be
     // reached. Answers whether a tunnel was found. Never throws.
     virtual QCoro::Task<bool> adopt() = 0;
+    // For support: what the service says of the tunnel (whether it runs, its last output
+    // lines), or why it could not be asked. Never throws.
+    virtual QCoro::Task<QString> serviceReport() = 0;
 
 signals:
     // The status stream.

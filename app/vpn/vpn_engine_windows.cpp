@@ -84,6 +84,25 @@ QCoro::Task<bool> WindowsVpnEngine::adopt() {
     co_return true;
 }
 
+QCoro::Task<QString> WindowsVpnEngine::serviceReport() {
+    std::optional<ServiceStatus> status;
+    std::exception_ptr failure;
+    try {
+        status = co_await service_.status();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_return QStringLiteral("not reachable: ") + failureText(failure);
+    }
+    QString report =
+        status->running ? QStringLiteral("tunnel running") : QStringLiteral("no tunnel running");
+    for (const QString& line : status->log) {
+        report += QStringLiteral("\n  ") + line;
+    }
+    co_return report;
+}
+
 QCoro::Task<> WindowsVpnEngine::_verify(Generation generation) {
     co_await clock_.delay(startupWait);
     if (generation_ != generation) {

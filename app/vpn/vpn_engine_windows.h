@@ -27,6 +27,7 @@ public:
     QCoro::Task<> start(TunnelConfig config) override;
     QCoro::Task<> stop() override;
     QCoro::Task<bool> adopt() override;
+    QCoro::Task<QString> serviceReport() override;
 
     static constexpr std::chrono::milliseconds startupWait{1200};
     static constexpr std::chrono::seconds reprobeInterval{60};
