@@ -21,12 +21,12 @@
 #include "state/vpn_notifier.h"
 
 ZemoraAppHost::ZemoraAppHost(Providers& providers, QStringList preferredLanguages, AppLog* log,
-                             QObject* parent)
+                             StartupChoices* startup, QObject* parent)
     : QObject(parent),
       providers_(providers),
       l10n_(
           std::make_unique<ActiveLocalizations>(providers.locale(), std::move(preferredLanguages))),
-      scope_(std::make_unique<AppScope>(providers, *l10n_, log)),
+      scope_(std::make_unique<AppScope>(providers, *l10n_, log, startup)),
       resumeWatcher_([&providers] { providers.session().refreshInBackground(); }) {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, &resumeWatcher_,
             &ResumeWatcher::applicationStateChanged);

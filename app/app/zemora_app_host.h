@@ -9,6 +9,7 @@
 
 class ActiveLocalizations;
 class AppLog;
+class StartupChoices;
 class AppScope;
 class Providers;
 class QQuickWindow;
@@ -23,8 +24,10 @@ public:
     // `preferredLanguages`: the system's, most preferred first (BCP 47 tags). `log`: the app's
     // own log, which hears of the tunnel's stages and the session's changes; none in tests
     // that keep none.
+    // `startup`: the choices of how the app starts with the session, shown on the account
+    // screen; none where the run keeps none.
     ZemoraAppHost(Providers& providers, QStringList preferredLanguages, AppLog* log = nullptr,
-                  QObject* parent = nullptr);
+                  StartupChoices* startup = nullptr, QObject* parent = nullptr);
     ~ZemoraAppHost() override;
 
     // Loads and shows the root view; false when it could not be created (the engine has

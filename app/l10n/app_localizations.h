@@ -165,6 +165,8 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString removeEmail READ removeEmail CONSTANT)
     Q_PROPERTY(QString noRecoveryEmail READ noRecoveryEmail CONSTANT)
     Q_PROPERTY(QString languageLabel READ languageLabel CONSTANT)
+    Q_PROPERTY(QString launchAtLogin READ launchAtLogin CONSTANT)
+    Q_PROPERTY(QString connectAtStart READ connectAtStart CONSTANT)
     Q_PROPERTY(QString systemDefault READ systemDefault CONSTANT)
     Q_PROPERTY(QString cancel READ cancel CONSTANT)
     Q_PROPERTY(QString unlinkTitle READ unlinkTitle CONSTANT)
@@ -385,6 +387,8 @@ public:
     // Also the devices screen's limit line.
     Q_INVOKABLE virtual QString devicesInUse(int count, int limit) const = 0;
     virtual QString languageLabel() const = 0;
+    virtual QString launchAtLogin() const = 0;
+    virtual QString connectAtStart() const = 0;
     virtual QString systemDefault() const = 0;
     virtual QString cancel() const = 0;
     virtual QString unlinkTitle() const = 0;

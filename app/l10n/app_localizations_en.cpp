@@ -427,6 +427,14 @@ QString AppLocalizationsEn::languageLabel() const {
     return QStringLiteral("Language");
 }
 
+QString AppLocalizationsEn::launchAtLogin() const {
+    return QStringLiteral("Launch at login");
+}
+
+QString AppLocalizationsEn::connectAtStart() const {
+    return QStringLiteral("Connect when the app starts");
+}
+
 QString AppLocalizationsEn::systemDefault() const {
     return QStringLiteral("System default");
 }

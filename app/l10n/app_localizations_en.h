@@ -168,6 +168,8 @@ public:
     QString noRecoveryEmail() const override;
     QString devicesInUse(int count, int limit) const override;
     QString languageLabel() const override;
+    QString launchAtLogin() const override;
+    QString connectAtStart() const override;
     QString systemDefault() const override;
     QString cancel() const override;
     QString unlinkTitle() const override;

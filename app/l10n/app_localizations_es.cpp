@@ -433,6 +433,14 @@ QString AppLocalizationsEs::languageLabel() const {
     return QStringLiteral("Idioma");
 }
 
+QString AppLocalizationsEs::launchAtLogin() const {
+    return QStringLiteral("Abrir al iniciar sesión");
+}
+
+QString AppLocalizationsEs::connectAtStart() const {
+    return QStringLiteral("Conectar al abrir la app");
+}
+
 QString AppLocalizationsEs::systemDefault() const {
     return QStringLiteral("Sistema");
 }

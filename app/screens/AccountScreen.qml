@@ -591,6 +591,73 @@ FocusScope {
                 }
             }
 
+            // How the app starts with the session; only where the app keeps these choices.
+            ZemoraCard {
+                objectName: "startupCard"
+                Layout.fillWidth: true
+                padding: 0
+                visible: App.startup !== null
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 0
+
+                    Repeater {
+                        model: [
+                            {
+                                "key": "launchAtLogin",
+                                "label": screen.texts.launchAtLogin
+                            },
+                            {
+                                "key": "connectAtStart",
+                                "label": screen.texts.connectAtStart
+                            }
+                        ]
+
+                        delegate: RowLayout {
+                            id: choiceRow
+
+                            required property var modelData
+                            readonly property bool on: App.startup !== null && App.startup[modelData.key]
+
+                            Layout.fillWidth: true
+                            Layout.margins: 16
+                            spacing: 16
+
+                            Label {
+                                Layout.fillWidth: true
+                                text: choiceRow.modelData.label
+                                wrapMode: Text.Wrap
+                                font: ZemoraTheme.bodyLarge
+                                color: ZemoraTheme.onSurface
+                            }
+
+                            Switch {
+                                objectName: choiceRow.modelData.key + "Switch"
+                                checked: choiceRow.on
+                                padding: 0
+                                Accessible.name: choiceRow.modelData.label
+                                Accessible.onPressAction: choiceRow.choose(!checked)
+                                Accessible.onToggleAction: choiceRow.choose(!checked)
+                                onToggled: {
+                                    const wanted = checked;
+                                    // The switch shows the holder's choice, not its own.
+                                    checked = Qt.binding(() => choiceRow.on);
+                                    choiceRow.choose(wanted);
+                                }
+                            }
+
+                            function choose(wanted: bool) {
+                                if (modelData.key === "launchAtLogin")
+                                    App.startup.setLaunchAtLogin(wanted);
+                                else
+                                    App.startup.setConnectAtStart(wanted);
+                            }
+                        }
+                    }
+                }
+            }
+
             Label {
                 Layout.topMargin: 8
                 text: screen.texts.aboutHeading

@@ -35,6 +35,11 @@ QCoro::Task<> VpnNotifier::_startUp() {
         co_return;
     }
     co_await _adopt();
+    if (!self) {
+        co_return;
+    }
+    startedUp_ = true;
+    emit startedUpChanged();
 }
 
 QCoro::Task<> VpnNotifier::_adopt() {

@@ -27,6 +27,8 @@ class VpnNotifier : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the app's providers")
     Q_PROPERTY(VpnUiState state READ state NOTIFY stateChanged)
+    // The stored choices are read and the service was asked for a running tunnel.
+    Q_PROPERTY(bool startedUp READ startedUp NOTIFY startedUpChanged)
 
 public:
     static inline const QString selectedServerKey = QStringLiteral("selected_server");
@@ -38,6 +40,7 @@ public:
                 QObject* parent = nullptr);
 
     const VpnUiState& state() const { return state_; }
+    bool startedUp() const { return startedUp_; }
 
     QCoro::Task<> connect();
     QCoro::Task<> disconnect();
@@ -62,6 +65,7 @@ public:
 
 signals:
     void stateChanged(const VpnUiState& state);
+    void startedUpChanged();
 
 private:
     QCoro::Task<> _restoreSelection();
@@ -89,5 +93,6 @@ private:
     BffClient& client_;
     SecureStore& store_;
     VpnUiState state_;
+    bool startedUp_ = false;
     BackgroundWork background_;
 };

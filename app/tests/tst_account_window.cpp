@@ -21,6 +21,8 @@
 
 #include "api/bff_client.h"
 #include "app/app_scope.h"
+#include "app/login_item.h"
+#include "app/startup_choices.h"
 #include "app/zemora_app_host.h"
 #include "components/snack_bar_messages.h"
 #include "core/app_log.h"
@@ -596,10 +598,14 @@ private slots:
         AppLog log(logDir.filePath(QStringLiteral("zemora.log")));
         const QString token = store_->value(BffClient::tokenKey).value_or(QString());
         QVERIFY(!token.isEmpty());
+        // The autostart entry goes to a configuration folder of the test's own.
+        qputenv("XDG_CONFIG_HOME", logDir.filePath(QStringLiteral("config")).toUtf8());
+        const auto loginItem = LoginItem::forPlatform(QStringLiteral("/usr/bin/zemora"));
+        StartupChoices startup(*store_, *loginItem);
         auto app = std::make_unique<TestApp>(
             *store_, backend_->baseUrl(),
             QStringList{languageCode == u"es" ? QStringLiteral("es-ES") : QStringLiteral("en-US")},
-            &log);
+            &log, &startup);
         QVERIFY(app->host.load() && QTest::qWaitForWindowExposed(app->host.window()));
         QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("mainShell")), 15000);
         app->item(QStringLiteral("mainShell"))->setProperty("currentIndex", 2);
@@ -607,7 +613,35 @@ private slots:
         // Something of the account in the log's way: a message that quotes the number.
         log.write(QStringLiteral("warning a library quoted ") + number_ + u' ' + token);
 
+        // The two choices of how the app starts with the session.
         QQuickItem* scroller = app->item(QStringLiteral("accountScroller"));
+        QQuickItem* card = app->item(QStringLiteral("startupCard"));
+        QVERIFY(card);
+        scroller->setProperty(
+            "contentY",
+            card->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0))
+                    .y() -
+                120);
+        QTRY_VERIFY(app->showing(QStringLiteral("launchAtLoginSwitch")));
+        QVERIFY(app->click(QStringLiteral("launchAtLoginSwitch")));
+        QTRY_VERIFY(startup.launchAtLogin());
+        QTRY_VERIFY(loginItem->enabled());
+        QTRY_COMPARE(store_->value(StartupChoices::launchAtLoginKey),
+                     std::optional<QString>(u"1"_qs));
+        QVERIFY(app->item(QStringLiteral("launchAtLoginSwitch"))->property("checked").toBool());
+        QVERIFY(!app->item(QStringLiteral("connectAtStartSwitch"))->property("checked").toBool());
+        const QStringList shown = app->visibleTexts();
+        QVERIFY2(shown.contains(languageCode == u"es" ? QStringLiteral("Abrir al iniciar sesión")
+                                                      : QStringLiteral("Launch at login")),
+                 qPrintable(shown.join(u'|')));
+        QVERIFY2(
+            shown.contains(languageCode == u"es" ? QStringLiteral("Conectar al abrir la app")
+                                                 : QStringLiteral("Connect when the app starts")),
+            qPrintable(shown.join(u'|')));
+        screenshot(*app, QStringLiteral("startup_choices_") + languageCode);
+        QVERIFY(app->click(QStringLiteral("launchAtLoginSwitch")));
+        QTRY_VERIFY(!loginItem->enabled());
+
         scroller->setProperty("contentY",
                               scroller->property("contentHeight").toReal() - scroller->height());
         QTRY_VERIFY(app->showing(QStringLiteral("copyDiagnostics")));
