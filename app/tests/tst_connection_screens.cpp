@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -475,6 +476,33 @@ private slots:
             QCOMPARE(app->text(u"errorDetail"_qs), heading + u'\n' + failure);
         }
         this->screenshot(*app, screenshot);
+    }
+
+    // Top up with no browser to open: the home screen says so, as the account screen does.
+    void topUpWithoutABrowser_data() {
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("en") << QStringList{u"en-US"_qs} << u"Couldn't open the browser."_qs;
+        QTest::newRow("es") << QStringList{u"es-ES"_qs} << u"No se pudo abrir el navegador."_qs;
+    }
+
+    void topUpWithoutABrowser() {
+        QFETCH(QStringList, languages);
+        QFETCH(QString, message);
+        changeAccount({{u"expireInSec"_qs, QJsonValue()}});
+        auto app = start(languages);
+        QVERIFY(app);
+        QTRY_VERIFY2(app->showing(u"topUp"_qs), qPrintable(app->describe()));
+        // Nothing on the search path opens a browser.
+        QTemporaryDir empty;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", empty.path().toUtf8());
+        const bool clicked = app->click(u"topUp"_qs);
+        qputenv("PATH", path);
+        QVERIFY(clicked);
+        QTRY_VERIFY(app->showing(u"snackBarText"_qs));
+        QCOMPARE(app->text(u"snackBarText"_qs), message);
+        screenshot(*app, u"home_topup_no_browser_"_qs + languages.first().left(2));
     }
 
     void expiredView_data() {
