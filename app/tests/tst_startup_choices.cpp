@@ -48,6 +48,19 @@ private:
     QTemporaryDir config_;
     std::unique_ptr<DevbackendProcess> backend_;
 
+    VirtualClock clock_;
+
+    // The app's shared objects on `store` and the stand-in backend, with an engine that only
+    // records; `engine` is set when the app first reaches for it.
+    std::unique_ptr<Providers> providersOn(MemorySecureStore& store, FakeVpnEngine*& engine) {
+        return std::make_unique<Providers>(store, clock_,
+                                           RunningApp::configFor(backend_->baseUrl()), [&engine] {
+                                               auto made = std::make_unique<FakeVpnEngine>();
+                                               engine = made.get();
+                                               return made;
+                                           });
+    }
+
     QString entryPath() const {
         return config_.filePath(QStringLiteral("autostart/zemora.desktop"));
     }
@@ -175,13 +188,9 @@ private slots:
                         .succeeded());
         }
         store.set(StartupChoices::connectAtStartKey, chosen ? u"1"_qs : u"0"_qs);
-        VirtualClock clock;
         FakeVpnEngine* engine = nullptr;
-        Providers providers(store, clock, RunningApp::configFor(backend_->baseUrl()), [&engine] {
-            auto made = std::make_unique<FakeVpnEngine>();
-            engine = made.get();
-            return made;
-        });
+        const auto app = providersOn(store, engine);
+        Providers& providers = *app;
         const auto item = LoginItem::forPlatform(u"/usr/bin/zemora"_qs);
         StartupChoices choices(store, *item);
         choices.connectWhenReady(providers.session(), providers.vpn());
@@ -207,13 +216,9 @@ private slots:
         QVERIFY(runTask(setup.loadToken()).succeeded());
         QVERIFY(runTask(setup.createAccount()).succeeded());
         store.set(StartupChoices::connectAtStartKey, u"1"_qs);
-        VirtualClock clock;
         FakeVpnEngine* engine = nullptr;
-        Providers providers(store, clock, RunningApp::configFor(backend_->baseUrl()), [&engine] {
-            auto made = std::make_unique<FakeVpnEngine>();
-            engine = made.get();
-            return made;
-        });
+        const auto app = providersOn(store, engine);
+        Providers& providers = *app;
         // The holder starts up and finds the tunnel of an earlier run.
         VpnNotifier& vpn = providers.vpn();
         engine->report(VpnStatus{VpnStage::verifying});

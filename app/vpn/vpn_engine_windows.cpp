@@ -64,12 +64,22 @@ QCoro::Task<> WindowsVpnEngine::stop() {
     _emit(VpnStage::disconnected);
 }
 
+QCoro::Task<std::optional<ServiceStatus>> WindowsVpnEngine::_askStatus(
+    std::exception_ptr& failure) {
+    try {
+        ServiceStatus status = co_await service_.status();
+        co_return status;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<bool> WindowsVpnEngine::adopt() {
     const Generation before = generation_;
-    std::optional<ServiceStatus> status;
-    try {
-        status = co_await service_.status();
-    } catch (...) {
+    std::exception_ptr failure;
+    const std::optional<ServiceStatus> status = co_await _askStatus(failure);
+    if (failure) {
         // No service, or one that does not answer: nothing to adopt. A connect reports why.
         co_return false;
     }
@@ -85,13 +95,8 @@ QCoro::Task<bool> WindowsVpnEngine::adopt() {
 }
 
 QCoro::Task<QString> WindowsVpnEngine::serviceReport() {
-    std::optional<ServiceStatus> status;
     std::exception_ptr failure;
-    try {
-        status = co_await service_.status();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::optional<ServiceStatus> status = co_await _askStatus(failure);
     if (failure) {
         co_return QStringLiteral("not reachable: ") + failureText(failure);
     }
@@ -160,13 +165,8 @@ QCoro::Task<bool> WindowsVpnEngine::_watchedWait(std::chrono::milliseconds durat
 }
 
 QCoro::Task<bool> WindowsVpnEngine::_checkLiveness(Generation generation) {
-    std::optional<ServiceStatus> status;
     std::exception_ptr failure;
-    try {
-        status = co_await service_.status();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::optional<ServiceStatus> status = co_await _askStatus(failure);
     if (failure) {
         if (generation_ == generation) {
             ++generation_;

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <optional>
 
 #include "core/clock.h"
 #include "vpn/egress_probe.h"
@@ -47,6 +49,8 @@ private:
     // Whether the tunnel program still runs; when it does not, the run ends here and the
     // reason is reported, unless a stop is under way.
     QCoro::Task<bool> _checkLiveness(Generation generation);
+    // The service's status; none with `failure` set when the exchange failed.
+    QCoro::Task<std::optional<ServiceStatus>> _askStatus(std::exception_ptr& failure);
     void _emit(VpnStage stage, std::optional<QString> egressIp = std::nullopt,
                std::optional<QString> message = std::nullopt);
 
