@@ -603,22 +603,14 @@ FocusScope {
                     spacing: 0
 
                     Repeater {
-                        model: [
-                            {
-                                "key": "launchAtLogin",
-                                "label": screen.texts.launchAtLogin
-                            },
-                            {
-                                "key": "connectAtStart",
-                                "label": screen.texts.connectAtStart
-                            }
-                        ]
+                        model: ["launchAtLogin", "connectAtStart"]
 
                         delegate: RowLayout {
                             id: choiceRow
 
-                            required property var modelData
-                            readonly property bool on: App.startup !== null && App.startup[modelData.key]
+                            required property string modelData
+                            readonly property string label: modelData === "launchAtLogin" ? screen.texts.launchAtLogin : screen.texts.connectAtStart
+                            readonly property bool on: App.startup !== null && (modelData === "launchAtLogin" ? App.startup.launchAtLogin : App.startup.connectAtStart)
 
                             Layout.fillWidth: true
                             Layout.margins: 16
@@ -626,17 +618,17 @@ FocusScope {
 
                             Label {
                                 Layout.fillWidth: true
-                                text: choiceRow.modelData.label
+                                text: choiceRow.label
                                 wrapMode: Text.Wrap
                                 font: ZemoraTheme.bodyLarge
                                 color: ZemoraTheme.onSurface
                             }
 
                             Switch {
-                                objectName: choiceRow.modelData.key + "Switch"
+                                objectName: choiceRow.modelData + "Switch"
                                 checked: choiceRow.on
                                 padding: 0
-                                Accessible.name: choiceRow.modelData.label
+                                Accessible.name: choiceRow.label
                                 Accessible.onPressAction: choiceRow.choose(!checked)
                                 Accessible.onToggleAction: choiceRow.choose(!checked)
                                 onToggled: {
@@ -648,7 +640,7 @@ FocusScope {
                             }
 
                             function choose(wanted: bool) {
-                                if (modelData.key === "launchAtLogin")
+                                if (modelData === "launchAtLogin")
                                     App.startup.setLaunchAtLogin(wanted);
                                 else
                                     App.startup.setConnectAtStart(wanted);
