@@ -7,10 +7,14 @@
 #include <QLocale>
 #include <QQuickWindow>
 #include <cstdio>
+#include <memory>
 
 #include "app/desktop_integration.h"
+#include "app/login_item.h"
 #include "app/single_instance.h"
+#include "app/startup_choices.h"
 #include "app/zemora_app_host.h"
+#include "core/app_log.h"
 #include "core/config.h"
 #include "core/keychain_secure_store.h"
 #include "core/system_clock.h"
@@ -50,10 +54,18 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
+    // The app's own log for support, with the Qt messages of the run in it too.
+    AppLog log(AppLog::defaultPath());
+    AppLog::captureQtMessages(&log);
+
     KeychainSecureStore store;
     SystemClock clock;
     Providers providers(store, clock, config);
-    ZemoraAppHost host(providers, QLocale::system().uiLanguages());
+    const std::unique_ptr<LoginItem> loginItem =
+        LoginItem::forPlatform(QCoreApplication::applicationFilePath());
+    StartupChoices startup(store, *loginItem);
+    startup.connectWhenReady(providers.session(), providers.vpn());
+    ZemoraAppHost host(providers, QLocale::system().uiLanguages(), &log, &startup);
     if (!host.load()) {
         std::fprintf(stderr, "zemora: the window could not be created\n");
         return 1;
@@ -65,5 +77,12 @@ int main(int argc, char* argv[]) {
                                host.l10n(), *host.window(), [] { QCoreApplication::quit(); });
     QObject::connect(&instance, &SingleInstance::activationRequested, &desktop,
                      &DesktopIntegration::showWindow);
-    return QApplication::exec();
+    // Started by the desktop at log-in: the app waits in the tray where there is one.
+    if (QCoreApplication::arguments().contains(LoginItem::autostartArgument) &&
+        desktop.trayShown()) {
+        host.window()->hide();
+    }
+    const int status = QApplication::exec();
+    AppLog::captureQtMessages(nullptr);
+    return status;
 }

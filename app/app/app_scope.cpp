@@ -12,10 +12,13 @@
 #include "state/update_notifier.h"
 #include "state/vpn_notifier.h"
 
-AppScope::AppScope(Providers& providers, ActiveLocalizations& l10n, QObject* parent)
+AppScope::AppScope(Providers& providers, ActiveLocalizations& l10n, AppLog* log,
+                   StartupChoices* startup, QObject* parent)
     : QObject(parent),
       providers_(providers),
       l10n_(l10n),
+      log_(log),
+      startup_(startup),
       links_(std::make_unique<LinksAdaptor>(providers.config(), l10n)) {}
 
 AppScope::~AppScope() = default;

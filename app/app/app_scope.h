@@ -5,11 +5,13 @@
 #include <QObject>
 #include <memory>
 
+class AppLog;
 class BffClient;
 class Clock;
 class QJSEngine;
 class QQmlEngine;
 
+#include "app/startup_choices.h"
 #include "components/snack_bar_messages.h"
 #include "core/links_adaptor.h"
 #include "l10n/active_localizations.h"
@@ -43,9 +45,13 @@ class AppScope : public QObject {
     Q_PROPERTY(AsyncValueBase* appVersion READ appVersion CONSTANT)
     // The snack bar's messages, shown by the root view.
     Q_PROPERTY(SnackBarMessages* snackBar READ snackBar CONSTANT)
+    // How the app starts with the session; none where the run keeps no such choices.
+    Q_PROPERTY(StartupChoices* startup READ startup CONSTANT)
 
 public:
-    AppScope(Providers& providers, ActiveLocalizations& l10n, QObject* parent = nullptr);
+    // `log`: the app's own log for support; none where a run keeps none (most tests).
+    AppScope(Providers& providers, ActiveLocalizations& l10n, AppLog* log = nullptr,
+             StartupChoices* startup = nullptr, QObject* parent = nullptr);
     ~AppScope() override;
 
     // Makes this scope the `App` singleton of `engine`; before the engine loads a view.
@@ -70,12 +76,16 @@ public:
     ActiveLocalizations* l10n() const { return &l10n_; }
     LinksAdaptor* links() const { return links_.get(); }
     SnackBarMessages* snackBar() const { return snackBar_.get(); }
+    AppLog* appLog() const { return log_; }
+    StartupChoices* startup() const { return startup_; }
     // For the views' C++ helpers that need more than the properties above (the clock).
     Providers& providers() const { return providers_; }
 
 private:
     Providers& providers_;
     ActiveLocalizations& l10n_;
+    AppLog* log_;
+    StartupChoices* startup_;
     std::unique_ptr<LinksAdaptor> links_;
     std::unique_ptr<SnackBarMessages> snackBar_ = std::make_unique<SnackBarMessages>();
 };

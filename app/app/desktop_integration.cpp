@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QQuickWindow>
 #include <QTimer>
@@ -196,6 +197,12 @@ bool DesktopIntegration::windowFocused() const {
 }
 
 bool DesktopIntegration::eventFilter(QObject* watched, QEvent* event) {
+    // Seen here before any control of the window: a text field with the focus does not hide
+    // them.
+    if (watched == window_ && event->type() == QEvent::KeyPress &&
+        shortcutPressed(static_cast<const QKeyEvent&>(*event))) {
+        return true;
+    }
     if (watched == window_ && event->type() == QEvent::Close) {
         if (closeRequested()) {
             // Taken over: the window stays, hidden, and is not destroyed.
@@ -207,6 +214,24 @@ bool DesktopIntegration::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool DesktopIntegration::shortcutPressed(const QKeyEvent& key) {
+    const QKeyCombination pressed = key.keyCombination();
+    if (pressed == QKeyCombination(Qt::ControlModifier, Qt::Key_Q)) {
+        quit();
+        return true;
+    }
+    if (pressed == QKeyCombination(Qt::ControlModifier, Qt::Key_W)) {
+        // Through the close rule, as the window's own close button.
+        window_->close();
+        return true;
+    }
+    if (pressed == QKeyCombination(Qt::NoModifier, Qt::Key_F5)) {
+        session_.refreshInBackground();
+        return true;
+    }
+    return false;
+}
+
 // True when the close is taken over (the window goes to the tray instead).
 bool DesktopIntegration::closeRequested() {
     if (quitting_) {
@@ -216,6 +241,11 @@ bool DesktopIntegration::closeRequested() {
         WindowCloseRule::of(trayShown(), vpn_.state().stage, toldKeptInTray_);
     if (rule.outcome == WindowCloseRule::Outcome::quit) {
         quit_();
+        return false;
+    }
+    if (rule.outcome == WindowCloseRule::Outcome::disconnectThenQuit) {
+        // The window goes at once; the app ends when the tunnel is down.
+        quit();
         return false;
     }
     window_->hide();

@@ -19,6 +19,7 @@
 class ActiveLocalizations;
 class QAction;
 class QEvent;
+class QKeyEvent;
 class QMenu;
 class QQuickWindow;
 class SessionNotifier;
@@ -28,7 +29,9 @@ class VpnNotifier;
 // The app as a citizen of the desktop, beside its window: a tray icon that shows the tunnel's
 // stage and offers Connect/Disconnect, Show window and Quit; what closing the window does
 // (WindowCloseRule); and notifications of what changed while the user was not looking
-// (DesktopNotice). Needs a QApplication: the tray icon and its menu are QtWidgets.
+// (DesktopNotice); and the window's keyboard shortcuts of a desktop program: Ctrl+Q quits (the
+// tunnel down first, as Quit), Ctrl+W closes the window (as its close button), F5 reloads the
+// account status. Needs a QApplication: the tray icon and its menu are QtWidgets.
 class DesktopIntegration : public QObject {
     Q_OBJECT
 
@@ -52,7 +55,8 @@ public:
     // Shows the window (also when it was hidden to the tray or minimised), brings it to the
     // front and gives it the focus: the tray's Show window, a click on the icon, a later start.
     void showWindow();
-    // The tray's Quit: brings the tunnel down first, then quits.
+    // The tray's Quit (and Ctrl+Q, and closing the window without a tray): brings the tunnel
+    // down first, then quits.
     void quit();
     // Ends once the work this object keeps (a quit waiting for the tunnel) has ended.
     QCoro::Task<> settled();
@@ -66,6 +70,8 @@ private:
     static constexpr std::chrono::milliseconds focusRetryDelay{150};
 
     void buildTray();
+    // True when the key was one of the window's shortcuts, and its action has run.
+    bool shortcutPressed(const QKeyEvent& key);
     void askForFocus(int attemptsLeft);
     void refreshTray();
     void toggleConnection();

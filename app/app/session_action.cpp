@@ -132,10 +132,12 @@ bool SessionAction::startFreePlan() {
 }
 
 bool SessionAction::removeDevice(const QString& deviceId) {
-    return start([client = client_, deviceId]() -> QCoro::Task<QVariant> {
-        co_await client->revokeDevice(deviceId);
-        co_return QVariant();
-    });
+    return start(
+        [client = client_, deviceId]() -> QCoro::Task<QVariant> {
+            co_await client->revokeDevice(deviceId);
+            co_return QVariant();
+        },
+        FailureContext::action);
 }
 
 bool SessionAction::signOut() {
@@ -146,8 +148,10 @@ bool SessionAction::signOut() {
 }
 
 bool SessionAction::deleteAccount() {
-    return start([session = session_]() -> QCoro::Task<QVariant> {
-        co_await session->deleteAccount();
-        co_return QVariant();
-    });
+    return start(
+        [session = session_]() -> QCoro::Task<QVariant> {
+            co_await session->deleteAccount();
+            co_return QVariant();
+        },
+        FailureContext::action);
 }

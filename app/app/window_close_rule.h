@@ -5,10 +5,12 @@
 // What closing the window does. While a tunnel is up or a change of it is under way, and the
 // desktop has a tray, the app goes on in the tray, so the tunnel keeps a holder that watches
 // it and can bring it down; the first time in a run it says so in a notification. Otherwise
-// (no tunnel, or no tray to come back from) closing the window quits, as it always did.
+// closing the window quits; without a tray to come back from, it brings the tunnel down
+// first, as the tray's Quit does, so that no tunnel outlives the app that shows it.
 struct WindowCloseRule {
     enum class Outcome {
         quit,
+        disconnectThenQuit,
         hideToTray,
     };
 

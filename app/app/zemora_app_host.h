@@ -8,6 +8,8 @@
 #include "app/resume_watcher.h"
 
 class ActiveLocalizations;
+class AppLog;
+class StartupChoices;
 class AppScope;
 class Providers;
 class QQuickWindow;
@@ -19,8 +21,13 @@ class ZemoraAppHost : public QObject {
     Q_OBJECT
 
 public:
-    // `preferredLanguages`: the system's, most preferred first (BCP 47 tags).
-    ZemoraAppHost(Providers& providers, QStringList preferredLanguages, QObject* parent = nullptr);
+    // `preferredLanguages`: the system's, most preferred first (BCP 47 tags). `log`: the app's
+    // own log, which hears of the tunnel's stages and the session's changes; none in tests
+    // that keep none.
+    // `startup`: the choices of how the app starts with the session, shown on the account
+    // screen; none where the run keeps none.
+    ZemoraAppHost(Providers& providers, QStringList preferredLanguages, AppLog* log = nullptr,
+                  StartupChoices* startup = nullptr, QObject* parent = nullptr);
     ~ZemoraAppHost() override;
 
     // Loads and shows the root view; false when it could not be created (the engine has
@@ -32,8 +39,16 @@ public:
     QQuickWindow* window() const;
     ActiveLocalizations& l10n() { return *l10n_; }
 
+    // The window's height when it opens: its designed 800 pixels where the screen's free
+    // height (without its panels) holds them with the title bar, else what it does hold, but
+    // not below the window's least height. So it fits a 1366×768 screen with a panel.
+    static int fittedHeight(int designed, int minimum, int availableHeight);
+    // Room left for the title bar the desktop draws over the window.
+    static constexpr int titleBarAllowance = 40;
+
 private:
     void applyLocale();
+    void logEvents(AppLog& log);
 
     Providers& providers_;
     std::unique_ptr<ActiveLocalizations> l10n_;

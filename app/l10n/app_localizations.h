@@ -27,6 +27,7 @@ class AppLocalizations : public QObject {
     // Shared by every screen.
     Q_PROPERTY(QString appTitle READ appTitle CONSTANT)
     Q_PROPERTY(QString genericError READ genericError CONSTANT)
+    Q_PROPERTY(QString noConnection READ noConnection CONSTANT)
     Q_PROPERTY(QString retry READ retry CONSTANT)
     // What a screen reader says of a spinner.
     Q_PROPERTY(QString loading READ loading CONSTANT)
@@ -112,6 +113,10 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString exitIpRow READ exitIpRow CONSTANT)
     Q_PROPERTY(QString noNodesAvailable READ noNodesAvailable CONSTANT)
     Q_PROPERTY(QString deviceLimitReached READ deviceLimitReached CONSTANT)
+    Q_PROPERTY(QString tunnelProgramMissing READ tunnelProgramMissing CONSTANT)
+    Q_PROPERTY(QString tunnelConfigRefused READ tunnelConfigRefused CONSTANT)
+    Q_PROPERTY(QString tunnelStoppedUnexpectedly READ tunnelStoppedUnexpectedly CONSTANT)
+    Q_PROPERTY(QString serviceFailureDetail READ serviceFailureDetail CONSTANT)
     Q_PROPERTY(QString manageDevices READ manageDevices CONSTANT)
     Q_PROPERTY(QString expiredTitle READ expiredTitle CONSTANT)
     Q_PROPERTY(QString expiredBody READ expiredBody CONSTANT)
@@ -148,6 +153,8 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString termsOfService READ termsOfService CONSTANT)
     Q_PROPERTY(QString couldNotOpenLink READ couldNotOpenLink CONSTANT)
     Q_PROPERTY(QString versionLabel READ versionLabel CONSTANT)
+    Q_PROPERTY(QString copyDiagnostics READ copyDiagnostics CONSTANT)
+    Q_PROPERTY(QString diagnosticsCopied READ diagnosticsCopied CONSTANT)
     Q_PROPERTY(QString signOut READ signOut CONSTANT)
     Q_PROPERTY(QString deleteAccount READ deleteAccount CONSTANT)
 
@@ -158,6 +165,8 @@ class AppLocalizations : public QObject {
     Q_PROPERTY(QString removeEmail READ removeEmail CONSTANT)
     Q_PROPERTY(QString noRecoveryEmail READ noRecoveryEmail CONSTANT)
     Q_PROPERTY(QString languageLabel READ languageLabel CONSTANT)
+    Q_PROPERTY(QString launchAtLogin READ launchAtLogin CONSTANT)
+    Q_PROPERTY(QString connectAtStart READ connectAtStart CONSTANT)
     Q_PROPERTY(QString systemDefault READ systemDefault CONSTANT)
     Q_PROPERTY(QString cancel READ cancel CONSTANT)
     Q_PROPERTY(QString unlinkTitle READ unlinkTitle CONSTANT)
@@ -206,6 +215,7 @@ public:
     // Shared by every screen.
     virtual QString appTitle() const = 0;
     virtual QString genericError() const = 0;
+    virtual QString noConnection() const = 0;
     virtual QString retry() const = 0;
     virtual QString loading() const = 0;
     virtual QString back() const = 0;
@@ -310,6 +320,12 @@ public:
     virtual QString exitIpRow() const = 0;
     virtual QString noNodesAvailable() const = 0;
     virtual QString deviceLimitReached() const = 0;
+    virtual QString tunnelProgramMissing() const = 0;
+    virtual QString tunnelConfigRefused() const = 0;
+    virtual QString tunnelStoppedUnexpectedly() const = 0;
+    virtual QString serviceFailureDetail() const = 0;
+    Q_INVOKABLE virtual QString serviceNotRunningTerminal(const QString& command) const = 0;
+    Q_INVOKABLE virtual QString serviceNotRunningElevated(const QString& command) const = 0;
     virtual QString manageDevices() const = 0;
     virtual QString expiredTitle() const = 0;
     virtual QString expiredBody() const = 0;
@@ -356,6 +372,8 @@ public:
     virtual QString termsOfService() const = 0;
     virtual QString couldNotOpenLink() const = 0;
     virtual QString versionLabel() const = 0;
+    virtual QString copyDiagnostics() const = 0;
+    virtual QString diagnosticsCopied() const = 0;
     virtual QString signOut() const = 0;
     virtual QString deleteAccount() const = 0;
 
@@ -369,6 +387,8 @@ public:
     // Also the devices screen's limit line.
     Q_INVOKABLE virtual QString devicesInUse(int count, int limit) const = 0;
     virtual QString languageLabel() const = 0;
+    virtual QString launchAtLogin() const = 0;
+    virtual QString connectAtStart() const = 0;
     virtual QString systemDefault() const = 0;
     virtual QString cancel() const = 0;
     virtual QString unlinkTitle() const = 0;

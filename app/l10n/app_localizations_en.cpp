@@ -13,6 +13,10 @@ QString AppLocalizationsEn::genericError() const {
     return QStringLiteral("Something went wrong. Please try again.");
 }
 
+QString AppLocalizationsEn::noConnection() const {
+    return QStringLiteral("No connection to the Zemora servers. Check your internet connection.");
+}
+
 QString AppLocalizationsEn::retry() const {
     return QStringLiteral("Retry");
 }
@@ -375,6 +379,14 @@ QString AppLocalizationsEn::versionLabel() const {
     return QStringLiteral("Version");
 }
 
+QString AppLocalizationsEn::copyDiagnostics() const {
+    return QStringLiteral("Copy diagnostics");
+}
+
+QString AppLocalizationsEn::diagnosticsCopied() const {
+    return QStringLiteral("Diagnostics copied. Paste them into your message to support.");
+}
+
 QString AppLocalizationsEn::signOut() const {
     return QStringLiteral("Sign out");
 }
@@ -413,6 +425,14 @@ QString AppLocalizationsEn::devicesInUse(int count, int limit) const {
 
 QString AppLocalizationsEn::languageLabel() const {
     return QStringLiteral("Language");
+}
+
+QString AppLocalizationsEn::launchAtLogin() const {
+    return QStringLiteral("Launch at login");
+}
+
+QString AppLocalizationsEn::connectAtStart() const {
+    return QStringLiteral("Connect when the app starts");
 }
 
 QString AppLocalizationsEn::systemDefault() const {
@@ -576,6 +596,37 @@ QString AppLocalizationsEn::noNodesAvailable() const {
 QString AppLocalizationsEn::deviceLimitReached() const {
     return QStringLiteral(
         "Your account reached its device limit. Free up a device to connect from here.");
+}
+
+QString AppLocalizationsEn::tunnelProgramMissing() const {
+    return QStringLiteral(
+        "The service can't find the tunnel program (sing-box). Put it beside the service, then "
+        "connect again.");
+}
+
+QString AppLocalizationsEn::tunnelConfigRefused() const {
+    return QStringLiteral(
+        "The service refused this connection's settings. Try again later or pick another server.");
+}
+
+QString AppLocalizationsEn::tunnelStoppedUnexpectedly() const {
+    return QStringLiteral("The tunnel stopped unexpectedly. Connect again to retry.");
+}
+
+QString AppLocalizationsEn::serviceFailureDetail() const {
+    return QStringLiteral("Details for support:");
+}
+
+QString AppLocalizationsEn::serviceNotRunningTerminal(const QString& command) const {
+    return QStringLiteral(
+               "The Zemora VPN service is not running. Install it once from a terminal: ") +
+           command;
+}
+
+QString AppLocalizationsEn::serviceNotRunningElevated(const QString& command) const {
+    return QStringLiteral(
+               "The Zemora VPN service is not running. Install it once from an elevated prompt: ") +
+           command;
 }
 
 QString AppLocalizationsEn::manageDevices() const {

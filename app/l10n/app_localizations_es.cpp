@@ -13,6 +13,11 @@ QString AppLocalizationsEs::genericError() const {
     return QStringLiteral("Algo salió mal. Inténtalo de nuevo.");
 }
 
+QString AppLocalizationsEs::noConnection() const {
+    return QStringLiteral(
+        "Sin conexión con los servidores de Zemora. Comprueba tu conexión a internet.");
+}
+
 QString AppLocalizationsEs::retry() const {
     return QStringLiteral("Reintentar");
 }
@@ -380,6 +385,14 @@ QString AppLocalizationsEs::versionLabel() const {
     return QStringLiteral("Versión");
 }
 
+QString AppLocalizationsEs::copyDiagnostics() const {
+    return QStringLiteral("Copiar diagnóstico");
+}
+
+QString AppLocalizationsEs::diagnosticsCopied() const {
+    return QStringLiteral("Diagnóstico copiado. Pégalo en tu mensaje al soporte.");
+}
+
 QString AppLocalizationsEs::signOut() const {
     return QStringLiteral("Cerrar sesión");
 }
@@ -418,6 +431,14 @@ QString AppLocalizationsEs::devicesInUse(int count, int limit) const {
 
 QString AppLocalizationsEs::languageLabel() const {
     return QStringLiteral("Idioma");
+}
+
+QString AppLocalizationsEs::launchAtLogin() const {
+    return QStringLiteral("Abrir al iniciar sesión");
+}
+
+QString AppLocalizationsEs::connectAtStart() const {
+    return QStringLiteral("Conectar al abrir la app");
 }
 
 QString AppLocalizationsEs::systemDefault() const {
@@ -583,6 +604,41 @@ QString AppLocalizationsEs::noNodesAvailable() const {
 QString AppLocalizationsEs::deviceLimitReached() const {
     return QStringLiteral(
         "Tu cuenta alcanzó el límite de dispositivos. Libera uno para conectarte desde aquí.");
+}
+
+QString AppLocalizationsEs::tunnelProgramMissing() const {
+    return QStringLiteral(
+        "El servicio no encuentra el programa del túnel (sing-box). Ponlo junto al servicio y "
+        "vuelve a conectarte.");
+}
+
+QString AppLocalizationsEs::tunnelConfigRefused() const {
+    return QStringLiteral(
+        "El servicio rechazó la configuración de esta conexión. Inténtalo más tarde o elige otro "
+        "servidor.");
+}
+
+QString AppLocalizationsEs::tunnelStoppedUnexpectedly() const {
+    return QStringLiteral(
+        "El túnel se detuvo inesperadamente. Vuelve a conectarte para reintentarlo.");
+}
+
+QString AppLocalizationsEs::serviceFailureDetail() const {
+    return QStringLiteral("Detalles para el soporte:");
+}
+
+QString AppLocalizationsEs::serviceNotRunningTerminal(const QString& command) const {
+    return QStringLiteral(
+               "El servicio de Zemora VPN no está en marcha. Instálalo una vez desde una "
+               "terminal: ") +
+           command;
+}
+
+QString AppLocalizationsEs::serviceNotRunningElevated(const QString& command) const {
+    return QStringLiteral(
+               "El servicio de Zemora VPN no está en marcha. Instálalo una vez desde un símbolo "
+               "del sistema como administrador: ") +
+           command;
 }
 
 QString AppLocalizationsEs::manageDevices() const {

@@ -16,6 +16,7 @@ public:
     // Shared by every screen.
     QString appTitle() const override;
     QString genericError() const override;
+    QString noConnection() const override;
     QString retry() const override;
     QString loading() const override;
     QString back() const override;
@@ -105,6 +106,12 @@ public:
     QString exitIpRow() const override;
     QString noNodesAvailable() const override;
     QString deviceLimitReached() const override;
+    QString tunnelProgramMissing() const override;
+    QString tunnelConfigRefused() const override;
+    QString tunnelStoppedUnexpectedly() const override;
+    QString serviceFailureDetail() const override;
+    QString serviceNotRunningTerminal(const QString& command) const override;
+    QString serviceNotRunningElevated(const QString& command) const override;
     QString manageDevices() const override;
     QString expiredTitle() const override;
     QString expiredBody() const override;
@@ -148,6 +155,8 @@ public:
     QString termsOfService() const override;
     QString couldNotOpenLink() const override;
     QString versionLabel() const override;
+    QString copyDiagnostics() const override;
+    QString diagnosticsCopied() const override;
     QString signOut() const override;
     QString deleteAccount() const override;
 
@@ -159,6 +168,8 @@ public:
     QString noRecoveryEmail() const override;
     QString devicesInUse(int count, int limit) const override;
     QString languageLabel() const override;
+    QString launchAtLogin() const override;
+    QString connectAtStart() const override;
     QString systemDefault() const override;
     QString cancel() const override;
     QString unlinkTitle() const override;

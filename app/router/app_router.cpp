@@ -64,6 +64,18 @@ bool AppRouter::pop() {
     return true;
 }
 
+bool AppRouter::canGoBack() const {
+    return stack_.size() > 1 || Routes::backFrom(location()).has_value();
+}
+
+bool AppRouter::back() {
+    if (pop()) {
+        return true;
+    }
+    const std::optional<QString> target = Routes::backFrom(location());
+    return target && go(*target);
+}
+
 void AppRouter::refresh() {
     emit refreshed();
     const std::optional<Entry> resolved = resolve(stack_.last());

@@ -24,6 +24,9 @@ class AppRouter : public QObject {
     Q_PROPERTY(QString location READ location NOTIFY navigated)
     Q_PROPERTY(QVariant extra READ extra NOTIFY navigated)
     Q_PROPERTY(int depth READ depth NOTIFY navigated)
+    // The screen on top has a back action: a location under it, or an onboarding screen's
+    // way back (Routes::backFrom).
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY navigated)
 
 public:
     enum class Change { Replaced, Pushed, Popped };
@@ -57,6 +60,10 @@ public:
     Q_INVOKABLE bool push(const QString& location, const QVariant& extra = {});
     // Goes back one location; false at the bottom of the stack.
     Q_INVOKABLE bool pop();
+    bool canGoBack() const;
+    // The back button and Escape: pops when there is a location underneath, else goes to the
+    // onboarding screen's way back; false when there is neither.
+    Q_INVOKABLE bool back();
     // The session changed: the location on top is checked again, and replaced when the
     // redirect now sends it elsewhere.
     void refresh();

@@ -40,4 +40,17 @@ std::optional<QString> routeRedirect(const QString& location, const QVariant& ex
     return std::nullopt;
 }
 
+std::optional<QString> backFrom(const QString& location) {
+    if (location == login) {
+        return welcome;
+    }
+    if (location == recovery) {
+        return login;
+    }
+    if (location == recoveryCode) {
+        return recovery;
+    }
+    return std::nullopt;
+}
+
 }  // namespace Routes

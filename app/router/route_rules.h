@@ -35,4 +35,10 @@ std::optional<QString> globalRedirect(const SessionState& session, const QString
 // gives it, so a visit without them (a typed location, say) goes back to the e-mail screen.
 std::optional<QString> routeRedirect(const QString& location, const QVariant& extra);
 
+// Where the back action of an onboarding screen leads when it was reached by replacing the
+// location, as the onboarding screens move on from the welcome screen: log-in goes back to
+// welcome, the e-mail recovery screen to log-in (its way in), the code screen to the e-mail
+// screen. None for every other location.
+std::optional<QString> backFrom(const QString& location);
+
 }  // namespace Routes

@@ -77,7 +77,7 @@ FocusScope {
     SessionAction {
         id: deleting
 
-        onFailed: App.snackBar.show(screen.texts.genericError)
+        onFailed: errorText => App.snackBar.show(errorText)
     }
 
     RedeemSheet {
@@ -585,6 +585,65 @@ FocusScope {
                 }
             }
 
+            // How the app starts with the session; only where the app keeps these choices.
+            ZemoraCard {
+                objectName: "startupCard"
+                Layout.fillWidth: true
+                padding: 0
+                visible: App.startup !== null
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 0
+
+                    Repeater {
+                        model: ["launchAtLogin", "connectAtStart"]
+
+                        delegate: RowLayout {
+                            id: choiceRow
+
+                            required property string modelData
+                            readonly property string label: modelData === "launchAtLogin" ? screen.texts.launchAtLogin : screen.texts.connectAtStart
+                            readonly property bool on: App.startup !== null && (modelData === "launchAtLogin" ? App.startup.launchAtLogin : App.startup.connectAtStart)
+
+                            Layout.fillWidth: true
+                            Layout.margins: 16
+                            spacing: 16
+
+                            Label {
+                                Layout.fillWidth: true
+                                text: choiceRow.label
+                                wrapMode: Text.Wrap
+                                font: ZemoraTheme.bodyLarge
+                                color: ZemoraTheme.onSurface
+                            }
+
+                            Switch {
+                                objectName: choiceRow.modelData + "Switch"
+                                checked: choiceRow.on
+                                padding: 0
+                                Accessible.name: choiceRow.label
+                                Accessible.onPressAction: choiceRow.choose(!checked)
+                                Accessible.onToggleAction: choiceRow.choose(!checked)
+                                onToggled: {
+                                    const wanted = checked;
+                                    // The switch shows the holder's choice, not its own.
+                                    checked = Qt.binding(() => choiceRow.on);
+                                    choiceRow.choose(wanted);
+                                }
+                            }
+
+                            function choose(wanted: bool) {
+                                if (modelData === "launchAtLogin")
+                                    App.startup.setLaunchAtLogin(wanted);
+                                else
+                                    App.startup.setConnectAtStart(wanted);
+                            }
+                        }
+                    }
+                }
+            }
+
             Label {
                 Layout.topMargin: 8
                 text: screen.texts.aboutHeading
@@ -681,6 +740,25 @@ FocusScope {
                         label: screen.texts.versionLabel
                         value: App.appVersion.hasValue ? App.appVersion.value : ""
                     }
+                }
+            }
+
+            // For support: the version, the platform, the service's state and the app's recent
+            // log, without secrets, on the clipboard.
+            Button {
+                Accessible.onPressAction: clicked()
+                objectName: "copyDiagnostics"
+                Layout.fillWidth: true
+                flat: true
+                enabled: !diagnostics.busy
+                text: screen.texts.copyDiagnostics
+                Accessible.name: text
+                onClicked: diagnostics.copy()
+
+                DiagnosticsAction {
+                    id: diagnostics
+
+                    onCopied: App.snackBar.show(screen.texts.diagnosticsCopied)
                 }
             }
 

@@ -58,7 +58,7 @@ Page {
             watch.invalidate();
             App.session.refreshInBackground();
         }
-        onFailed: App.snackBar.show(screen.texts.genericError)
+        onFailed: errorText => App.snackBar.show(errorText)
     }
 
     Dialog {
@@ -220,7 +220,8 @@ Page {
                 spacing: 16
 
                 ZemoraIcon {
-                    name: row.thisDevice ? "phone" : "computer"
+                    // This computer, and a generic mark for the account's other devices.
+                    name: row.thisDevice ? "computer" : "devices"
                     color: ZemoraTheme.primary
                 }
 
@@ -234,12 +235,24 @@ Page {
 
                         // Shrinks (elided) for a long name, never wider than the name itself,
                         // so the pill stays beside it and the remove button in the card.
+                        // A name cut short shows whole in its tooltip, and to a screen
+                        // reader in the row's name.
                         Label {
+                            objectName: "deviceName"
                             Layout.fillWidth: true
                             Layout.minimumWidth: 0
                             Layout.maximumWidth: implicitWidth
                             text: row.name
                             elide: Text.ElideRight
+                            maximumLineCount: 2
+                            wrapMode: Text.Wrap
+                            ToolTip.visible: truncated && nameHover.hovered
+                            ToolTip.text: row.name
+                            ToolTip.delay: 500
+
+                            HoverHandler {
+                                id: nameHover
+                            }
                             font.pixelSize: ZemoraTheme.bodyLarge.pixelSize
                             font.weight: Font.DemiBold
                             color: ZemoraTheme.onSurface

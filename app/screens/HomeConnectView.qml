@@ -122,6 +122,24 @@ ColumnLayout {
                 Accessible.name: text
             }
 
+            // The service's own words under its known failures, for support; selectable, so
+            // that they can be copied into a message.
+            TextEdit {
+                objectName: "errorDetail"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: view.model.errorDetail
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font: ZemoraTheme.bodySmall
+                color: ZemoraTheme.onSurfaceVariant
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
             ZemoraTextButton {
                 objectName: "manageDevices"
                 Layout.alignment: Qt.AlignHCenter

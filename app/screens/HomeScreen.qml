@@ -81,7 +81,10 @@ FocusScope {
             visible: !homeModel.entitled
             model: homeModel
             texts: home.texts
-            onTopUpRequested: App.links.openTopup(homeModel.accountNumber)
+            onTopUpRequested: {
+                if (!App.links.openTopup(homeModel.accountNumber))
+                    App.snackBar.show(App.l10n.texts.couldNotOpenBrowser);
+            }
             onRedeemRequested: home.redeemRequested()
             onFreePlanClaimRequested: home.freePlanClaimRequested()
         }

@@ -30,6 +30,17 @@ Page {
             accountTabWanted = true;
     }
 
+    // Ctrl+, opens the account tab, as a desktop program's settings; from a screen pushed
+    // over the shell too.
+    Shortcut {
+        sequence: "Ctrl+,"
+        onActivated: {
+            while (App.router.depth > 1)
+                App.router.pop();
+            shell.currentIndex = 2;
+        }
+    }
+
     StackLayout {
         id: tabs
 

@@ -3,8 +3,9 @@ import QtQuick
 import QtQuick.Controls
 import Zemora
 
-// The app bar of the log-in and recovery screens: no title; a back button only where there
-// is a screen to go back to (recovery opened over the main shell).
+// The app bar of the log-in and recovery screens: no title; a back button where there is a
+// screen to go back to (recovery opened over the main shell, or the onboarding screen this
+// one was reached from). The screens take Escape for the same action.
 ZemoraAppBar {
     id: bar
 
@@ -13,11 +14,12 @@ ZemoraAppBar {
     title: ""
     leading: ToolButton {
         objectName: "back"
-        visible: App.router.depth > 1
+        visible: App.router.canGoBack
         text: "‹"
         font.pixelSize: 28
         Accessible.role: Accessible.Button
         Accessible.name: bar.texts.back
-        onClicked: App.router.pop()
+        Accessible.onPressAction: clicked()
+        onClicked: App.router.back()
     }
 }

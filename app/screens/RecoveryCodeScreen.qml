@@ -26,6 +26,8 @@ Page {
     background: Rectangle {
         color: ZemoraTheme.surface
     }
+    // Back to where this screen was reached from, as the app bar's back button.
+    Keys.onEscapePressed: App.router.back()
     header: OnboardingAppBar {
         texts: code.texts
     }

@@ -63,7 +63,10 @@ Page {
         flag: "\u{1F310}"
         title: screen.texts.automaticServer
         selected: servers.automaticSelected
-        onClicked: servers.selectAutomatic()
+        onClicked: {
+            if (servers.selectAutomatic())
+                App.snackBar.show(screen.texts.reconnectToApply);
+        }
     }
 
     ListView {
@@ -96,7 +99,10 @@ Page {
             width: list.width
             title: city
             subtitle: country
-            onClicked: servers.select(index)
+            onClicked: {
+                if (servers.select(index))
+                    App.snackBar.show(screen.texts.reconnectToApply);
+            }
         }
     }
 }

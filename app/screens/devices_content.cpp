@@ -16,8 +16,10 @@ DevicesContent DevicesContent::of(const DevicesResponse& response, bool hasDevic
     return content;
 }
 
-DeviceRowContent DeviceRowContent::of(const DeviceInfo& device, const AppLocalizations& texts) {
+DeviceRowContent DeviceRowContent::of(const DeviceInfo& device, const QString& hostName,
+                                      const AppLocalizations& texts) {
     return {
+        .name = device.thisDevice && !hostName.isEmpty() ? hostName : device.name,
         .dates = texts.deviceDates(texts.shortDate(device.createdAt),
                                    texts.shortDate(device.lastSeenAt)),
         .removalMessage = device.thisDevice ? texts.removeThisDeviceMessage()

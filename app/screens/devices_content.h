@@ -38,10 +38,15 @@ DevicesBody devicesBodyAfter(DevicesBody shown, const DevicesLoad& load);
 
 // One device row and its removal dialog.
 struct DeviceRowContent {
+    // The name shown: this device by the name its user gave the computer (its host name),
+    // which the backend does not know; every other device as the backend names it.
+    QString name;
     // "Added Jan 5, 2026 · last seen Mar 1, 2026".
     QString dates;
     // The removal dialog's message: this device reconnects later, another loses access.
     QString removalMessage;
 
-    static DeviceRowContent of(const DeviceInfo& device, const AppLocalizations& texts);
+    // `hostName`: this computer's; empty when it has none.
+    static DeviceRowContent of(const DeviceInfo& device, const QString& hostName,
+                               const AppLocalizations& texts);
 };

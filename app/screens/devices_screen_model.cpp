@@ -1,6 +1,7 @@
 #include "screens/devices_screen_model.h"
 
 #include <QQmlEngine>
+#include <QSysInfo>
 
 #include "api/bff_client.h"
 #include "app/app_scope.h"
@@ -93,7 +94,7 @@ QVariant DevicesScreenModel::data(const QModelIndex& index, int role) const {
         case DeviceIdRole:
             return device.id;
         case NameRole:
-            return device.name;
+            return row.name;
         case ThisDeviceRole:
             return device.thisDevice;
         case DatesRole:
@@ -119,7 +120,7 @@ void DevicesScreenModel::recompute() {
     if (texts_) {
         content_ = DevicesContent::of(response_, hasDeviceId_, *texts_);
         for (const DeviceInfo& device : response_.devices) {
-            rows_ << DeviceRowContent::of(device, *texts_);
+            rows_ << DeviceRowContent::of(device, QSysInfo::machineHostName(), *texts_);
         }
     } else {
         content_ = {};

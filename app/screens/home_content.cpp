@@ -2,6 +2,7 @@
 
 #include "components/stage_groups.h"
 #include "l10n/app_localizations.h"
+#include "screens/service_failure_text.h"
 
 namespace {
 
@@ -28,7 +29,15 @@ QString ErrorBlockContent::messageFor(const QString& error, const AppLocalizatio
     if (error.startsWith(throttledPrefix)) {
         return texts.waitAndRetry(throttledSeconds(error));
     }
+    if (const auto service = ServiceFailureText::of(error, texts)) {
+        return service->message;
+    }
     return error;
+}
+
+QString ErrorBlockContent::detailFor(const QString& error, const AppLocalizations& texts) {
+    const auto service = ServiceFailureText::of(error, texts);
+    return service ? service->detail : QString();
 }
 
 ErrorBlockContent ErrorBlockContent::of(const VpnUiState& state, const AppLocalizations& texts) {
@@ -38,6 +47,7 @@ ErrorBlockContent ErrorBlockContent::of(const VpnUiState& state, const AppLocali
     }
     content.shown = true;
     content.message = messageFor(*state.error, texts);
+    content.detail = detailFor(*state.error, texts);
     content.manageDevices = *state.error == deviceLimitCode;
     return content;
 }
@@ -64,7 +74,8 @@ bool ConnectViewContent::adblockChangeNeedsReconnect(VpnStage stage) {
 ConnectViewContent ConnectViewContent::of(const VpnUiState& state, const AppLocalizations& texts) {
     ConnectViewContent content;
     content.pill = StatusPillContent::of(state.stage, texts);
-    content.serverLabel = serverLabelOf(state.server, texts);
+    const bool tunnelInPlay = StageGroups::active(state.stage) || StageGroups::busy(state.stage);
+    content.serverLabel = serverLabelOf(tunnelInPlay ? state.tunnelServer : state.server, texts);
     content.showExitIp = state.stage == VpnStage::connected && state.egressIp.has_value();
     content.exitIp = content.showExitIp ? *state.egressIp : QString();
     content.error = ErrorBlockContent::of(state, texts);

@@ -17,13 +17,17 @@ class AppLocalizations;
 struct ErrorBlockContent {
     bool shown = false;
     QString message;
+    // The service's own words under a known service failure, for support; else empty.
+    QString detail;
     bool manageDevices = false;
 
     // Shown only in stage `error` with an error text.
     static ErrorBlockContent of(const VpnUiState& state, const AppLocalizations& texts);
     // The text for one error value: the known codes by name, "throttled:<seconds>" as a wait,
-    // anything else (a failure's own message) as it stands.
+    // the service's known failures in the user's language (ServiceFailureText), anything else
+    // (a failure's own message) as it stands.
     static QString messageFor(const QString& error, const AppLocalizations& texts);
+    static QString detailFor(const QString& error, const AppLocalizations& texts);
     // The seconds of a "throttled:" code: the rest of the text as a decimal integer, 60 when
     // it is not one.
     static int throttledSeconds(const QString& error);
@@ -40,7 +44,8 @@ struct ConnectViewContent {
     };
 
     StatusPillContent pill;
-    // "Automatic", or the chosen server's flag and city.
+    // "Automatic", or the server's flag and city: the chosen one, or while a tunnel is up or
+    // changing, the one it was brought up with (a later choice waits for a reconnect).
     QString serverLabel;
     // The "Exit IP" row: only when connected with a known address.
     bool showExitIp = false;

@@ -39,6 +39,7 @@ class HomeModel : public QObject {
     Q_PROPERTY(QString exitIp READ exitIp NOTIFY contentChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY contentChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY contentChanged)
+    Q_PROPERTY(QString errorDetail READ errorDetail NOTIFY contentChanged)
     Q_PROPERTY(bool showManageDevices READ showManageDevices NOTIFY contentChanged)
     // The expired view's free plan offer: a Telegram button, or the come-back note.
     Q_PROPERTY(bool showFreePlanButton READ showFreePlanButton NOTIFY contentChanged)
@@ -69,6 +70,7 @@ public:
     QString exitIp() const { return content_.exitIp; }
     bool hasError() const { return content_.error.shown; }
     QString errorMessage() const { return content_.error.message; }
+    QString errorDetail() const { return content_.error.detail; }
     bool showManageDevices() const { return content_.error.manageDevices; }
     bool showFreePlanButton() const { return !expired_.offerLabel.isEmpty(); }
     QString freePlanLabel() const { return expired_.offerLabel; }

@@ -113,7 +113,8 @@ QCoro::Task<> LinkEmailModel::_sendCode(QString address, bool resend) {
         }
     } catch (...) {
         if (self) {
-            self->setError(self->texts_ ? self->texts_->genericError() : QString());
+            self->setError(self->texts_ ? failureMessage(std::current_exception(), *self->texts_)
+                                        : QString());
         }
     }
     if (self) {

@@ -105,16 +105,22 @@ QHash<int, QByteArray> ServersModel::roleNames() const {
             {SelectedRole, "selected"}};
 }
 
-void ServersModel::selectAutomatic() {
-    if (vpn_) {
-        vpn_->selectAutomaticInBackground();
+bool ServersModel::selectAutomatic() {
+    if (!vpn_) {
+        return false;
     }
+    const bool reconnect = choiceNeedsReconnect(vpn_->state(), std::nullopt);
+    vpn_->selectAutomaticInBackground();
+    return reconnect;
 }
 
-void ServersModel::select(int row) {
-    if (vpn_ && row >= 0 && row < servers_.size()) {
-        vpn_->selectServerInBackground(servers_[row]);
+bool ServersModel::select(int row) {
+    if (!vpn_ || row < 0 || row >= servers_.size()) {
+        return false;
     }
+    const bool reconnect = choiceNeedsReconnect(vpn_->state(), servers_[row]);
+    vpn_->selectServerInBackground(servers_[row]);
+    return reconnect;
 }
 
 void ServersModel::retry() {

@@ -54,9 +54,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Each call is passed on, even for the card already chosen.
-    Q_INVOKABLE void selectAutomatic();
-    Q_INVOKABLE void select(int row);
+    // Each call is passed on, even for the card already chosen. Each answers whether the
+    // running tunnel keeps another location until it is reconnected, which the screen says.
+    Q_INVOKABLE bool selectAutomatic();
+    Q_INVOKABLE bool select(int row);
     // Fetches the list again at once.
     Q_INVOKABLE void retry();
 

@@ -24,7 +24,34 @@ VpnNotifier::VpnNotifier(VpnEngine& engine, BffClient& client, SecureStore& stor
     : QObject(parent), engine_(engine), client_(client), store_(store) {
     // Connected to this object, so the subscription ends when the holder goes.
     QObject::connect(&engine_, &VpnEngine::statusChanged, this, &VpnNotifier::_onStatus);
-    background_.own(_restoreSelection());
+    background_.own(_startUp());
+}
+
+QCoro::Task<> VpnNotifier::_startUp() {
+    const QPointer<VpnNotifier> self(this);
+    // The stored choice first: an adopted tunnel is shown with it.
+    co_await _restoreSelection();
+    if (!self) {
+        co_return;
+    }
+    co_await _adopt();
+    if (!self) {
+        co_return;
+    }
+    startedUp_ = true;
+    emit startedUpChanged();
+}
+
+QCoro::Task<> VpnNotifier::_adopt() {
+    // Only while nothing has been asked for yet; a connect or disconnect decides otherwise.
+    if (state_.stage != VpnStage::disconnected) {
+        co_return;
+    }
+    // Its location is not told by the service; the stored choice is the best guess, since
+    // the tunnel was brought up with the choice of the time and a later choice is stored too.
+    _tunnelOnChosenServer();
+    // The engine's events (verifying, then connected or noInternet) move the state on.
+    co_await engine_.adopt();
 }
 
 void VpnNotifier::connectInBackground() {
@@ -150,12 +177,14 @@ QCoro::Task<> VpnNotifier::connect() {
         std::optional<TunnelConfig> config;
         bool unregistered = false;
         try {
+            _tunnelOnChosenServer();
             config = co_await client_.subscription(state_.adblockEnabled, _chosenLocation());
         } catch (const DeviceNotRegisteredException&) {
             unregistered = true;
         }
         if (unregistered) {
             co_await client_.registerDevice();
+            _tunnelOnChosenServer();
             config = co_await client_.subscription(state_.adblockEnabled, _chosenLocation());
         }
         const bool ready = co_await engine_.prepare();
@@ -237,6 +266,10 @@ std::optional<QString> VpnNotifier::_chosenLocation() const {
         return state_.server->id;
     }
     return std::nullopt;
+}
+
+void VpnNotifier::_tunnelOnChosenServer() {
+    _setState(withTunnelOnChosenServer(state_));
 }
 
 void VpnNotifier::_setState(const VpnUiState& state) {

@@ -27,16 +27,20 @@ class VpnNotifier : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the app's providers")
     Q_PROPERTY(VpnUiState state READ state NOTIFY stateChanged)
+    // The stored choices are read and the service was asked for a running tunnel.
+    Q_PROPERTY(bool startedUp READ startedUp NOTIFY startedUpChanged)
 
 public:
     static inline const QString selectedServerKey = QStringLiteral("selected_server");
     static inline const QString adblockEnabledKey = QStringLiteral("adblock_enabled");
 
-    // Starts restoring the stored choices without waiting for them.
+    // Starts restoring the stored choices without waiting for them, and then looks for a
+    // tunnel that the service runs already, which the holder takes over (see _adopt).
     VpnNotifier(VpnEngine& engine, BffClient& client, SecureStore& store,
                 QObject* parent = nullptr);
 
     const VpnUiState& state() const { return state_; }
+    bool startedUp() const { return startedUp_; }
 
     QCoro::Task<> connect();
     QCoro::Task<> disconnect();
@@ -61,9 +65,15 @@ public:
 
 signals:
     void stateChanged(const VpnUiState& state);
+    void startedUpChanged();
 
 private:
     QCoro::Task<> _restoreSelection();
+    QCoro::Task<> _startUp();
+    // A tunnel left running by an earlier run of the app (one that ended without bringing
+    // it down) is verified and shown as it is, instead of the app claiming "Disconnected"
+    // while the service still runs it.
+    QCoro::Task<> _adopt();
     void _onStatus(const VpnStatus& status);
     // The location asked for: the chosen server's id, none for the backend's choice. Kept
     // out of the coroutines: GCC 12 mishandles a conditional built inside a co_await.
@@ -73,6 +83,8 @@ private:
     void _setState(const VpnUiState& state);
     void _change(const VpnUiStateChange& change);
     void _setStage(VpnStage stage);
+    // The location asked for now is the one the tunnel will use.
+    void _tunnelOnChosenServer();
     void _fail(std::exception_ptr failure);
     void _restored(std::optional<QString> adblock, std::optional<QString> server,
                    bool& serverInvalid);
@@ -81,5 +93,6 @@ private:
     BffClient& client_;
     SecureStore& store_;
     VpnUiState state_;
+    bool startedUp_ = false;
     BackgroundWork background_;
 };

@@ -42,6 +42,10 @@ public:
     std::optional<QString> egressIp = std::nullopt;
     // The chosen location; none means the backend chooses.
     std::optional<ServerInfo> server = std::nullopt;
+    // The location the tunnel was asked for when it was brought up (or found running): a
+    // choice made since applies only from the next connection. None means the backend's
+    // choice, or that no tunnel was asked for yet.
+    std::optional<ServerInfo> tunnelServer = std::nullopt;
     // Ad blocking is requested for the next connection.
     bool adblockEnabled = false;
     // An error code ("no_nodes_available", "device_limit_reached", "throttled:<seconds>") or
@@ -63,3 +67,7 @@ Q_DECLARE_METATYPE(VpnUiState)
 
 // `state` with another server and every other field kept.
 VpnUiState withServer(const VpnUiState& state, std::optional<ServerInfo> server);
+// `state` with the tunnel's location set to the chosen one, as a connection asks for it.
+VpnUiState withTunnelOnChosenServer(const VpnUiState& state);
+// A choice of `server` now would not reach the tunnel that is up until it is reconnected.
+bool choiceNeedsReconnect(const VpnUiState& state, const std::optional<ServerInfo>& server);

@@ -408,10 +408,33 @@ private slots:
     void deviceRow() {
         QFETCH(QString, language);
         QFETCH(bool, thisDevice);
-        const auto content = DeviceRowContent::of(
-            device("x", QStringLiteral("Old laptop"), thisDevice), *textsFor(language));
+        const auto content =
+            DeviceRowContent::of(device("x", QStringLiteral("Old laptop"), thisDevice),
+                                 QStringLiteral("studio-desk"), *textsFor(language));
         QTEST(content.dates, "dates");
         QTEST(content.removalMessage, "message");
+    }
+
+    void deviceRowName_data() {
+        QTest::addColumn<bool>("thisDevice");
+        QTest::addColumn<QString>("hostName");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("this device by its host name") << true << "studio-desk"
+                                                      << "studio-desk";
+        QTest::newRow("this device without a host name") << true << ""
+                                                         << "Windows PC (1a2b)";
+        QTest::newRow("another device as the backend names it") << false << "studio-desk"
+                                                                << "Windows PC (1a2b)";
+    }
+
+    void deviceRowName() {
+        QFETCH(bool, thisDevice);
+        QFETCH(QString, hostName);
+        QFETCH(QString, name);
+        const auto content =
+            DeviceRowContent::of(device("x", QStringLiteral("Windows PC (1a2b)"), thisDevice),
+                                 hostName, *textsFor(QStringLiteral("en")));
+        QCOMPARE(content.name, name);
     }
 
     // The redeem sheet's and the free plan claim's failure texts, as the bridge's one failure
@@ -421,7 +444,7 @@ private slots:
         QTest::addColumn<int>("failure");
         QTest::addColumn<QString>("redeem");
         QTest::addColumn<QString>("freePlan");
-        enum { invalid, used, disabled, throttled, unavailable, network };
+        enum { invalid, used, disabled, throttled, unavailable, network, server };
         const struct {
             const char* name;
             int failure;
@@ -446,7 +469,16 @@ private slots:
              "The free plan isn't available right now.",
              QStringLiteral("El plan gratis no está disponible por ahora."),
              QStringLiteral("El plan gratis no está disponible por ahora.")},
-            {"no connection", network, "Something went wrong. Please try again.",
+            // No reply at all is named as the network in either operation.
+            {"no connection", network,
+             "No connection to the Zemora servers. Check your internet connection.",
+             "No connection to the Zemora servers. Check your internet connection.",
+             QStringLiteral(
+                 "Sin conexión con los servidores de Zemora. Comprueba tu conexión a internet."),
+             QStringLiteral(
+                 "Sin conexión con los servidores de Zemora. Comprueba tu conexión a internet.")},
+            // A server failure gets each operation's generic text.
+            {"server error", server, "Something went wrong. Please try again.",
              "Couldn't start the free plan. Try again.",
              QStringLiteral("Algo salió mal. Inténtalo de nuevo."),
              QStringLiteral("No se pudo iniciar el plan gratis. Inténtalo de nuevo.")},
@@ -474,6 +506,8 @@ private slots:
                     return std::make_exception_ptr(ThrottledException(30));
                 case 4:
                     return std::make_exception_ptr(FreePlanUnavailableException());
+                case 6:
+                    return std::make_exception_ptr(BffHttpError(500, QJsonValue()));
                 default:
                     return std::make_exception_ptr(
                         BffHttpError(QStringLiteral("connection refused")));

@@ -8,20 +8,25 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <memory>
 
 #include "api/bff_client.h"
 #include "app/app_scope.h"
+#include "app/login_item.h"
+#include "app/startup_choices.h"
 #include "app/zemora_app_host.h"
 #include "components/snack_bar_messages.h"
+#include "core/app_log.h"
 #include "core/config.h"
 #include "router/app_router.h"
 #include "state/async_value.h"
@@ -59,6 +64,9 @@ public:
         tokenStoredAtStop = store_.value(BffClient::tokenKey).has_value();
         co_return;
     }
+    // No tunnel is left from an earlier run.
+    QCoro::Task<bool> adopt() override { co_return false; }
+    QCoro::Task<QString> serviceReport() override { co_return QStringLiteral("no tunnel running"); }
     void report(const VpnStatus& status) { emit statusChanged(status); }
 
     int starts = 0;
@@ -718,6 +726,90 @@ private slots:
         QCOMPARE(app->engine->stops, 1);
         QVERIFY(app->engine->tokenStoredAtStop);
         QVERIFY(!store_->value(BffClient::tokenKey).has_value());
+    }
+
+    // "Copy diagnostics": the version, the platform, the service and the app's own log on the
+    // clipboard, with nothing of the account in it; in both languages.
+    void copyDiagnostics_data() { screenshots_data(); }
+
+    void copyDiagnostics() {
+        QFETCH(QString, languageCode);
+        QTemporaryDir logDir;
+        AppLog log(logDir.filePath(QStringLiteral("zemora.log")));
+        const QString token = store_->value(BffClient::tokenKey).value_or(QString());
+        QVERIFY(!token.isEmpty());
+        // The autostart entry goes to a configuration folder of the test's own.
+        qputenv("XDG_CONFIG_HOME", logDir.filePath(QStringLiteral("config")).toUtf8());
+        const auto loginItem = LoginItem::forPlatform(QStringLiteral("/usr/bin/zemora"));
+        StartupChoices startup(*store_, *loginItem);
+        auto app = std::make_unique<TestApp>(
+            *store_, backend_->baseUrl(),
+            QStringList{languageCode == u"es" ? QStringLiteral("es-ES") : QStringLiteral("en-US")},
+            &log, &startup);
+        QVERIFY(app->host.load() && QTest::qWaitForWindowExposed(app->host.window()));
+        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("mainShell")), 15000);
+        app->item(QStringLiteral("mainShell"))->setProperty("currentIndex", 2);
+        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("statusRow")), 10000);
+        // Something of the account in the log's way: a message that quotes the number.
+        log.write(QStringLiteral("warning a library quoted ") + number_ + u' ' + token);
+
+        // The two choices of how the app starts with the session.
+        QQuickItem* scroller = app->item(QStringLiteral("accountScroller"));
+        QQuickItem* card = app->item(QStringLiteral("startupCard"));
+        QVERIFY(card);
+        scroller->setProperty(
+            "contentY",
+            card->mapToItem(scroller->property("contentItem").value<QQuickItem*>(), QPointF(0, 0))
+                    .y() -
+                120);
+        QTRY_VERIFY(app->showing(QStringLiteral("launchAtLoginSwitch")));
+        QVERIFY(app->click(QStringLiteral("launchAtLoginSwitch")));
+        QTRY_VERIFY(startup.launchAtLogin());
+        QTRY_VERIFY(loginItem->enabled());
+        QTRY_COMPARE(store_->value(StartupChoices::launchAtLoginKey),
+                     std::optional<QString>(u"1"_qs));
+        QVERIFY(app->item(QStringLiteral("launchAtLoginSwitch"))->property("checked").toBool());
+        QVERIFY(!app->item(QStringLiteral("connectAtStartSwitch"))->property("checked").toBool());
+        const QStringList shown = app->visibleTexts();
+        QVERIFY2(shown.contains(languageCode == u"es" ? QStringLiteral("Abrir al iniciar sesión")
+                                                      : QStringLiteral("Launch at login")),
+                 qPrintable(shown.join(u'|')));
+        QVERIFY2(
+            shown.contains(languageCode == u"es" ? QStringLiteral("Conectar al abrir la app")
+                                                 : QStringLiteral("Connect when the app starts")),
+            qPrintable(shown.join(u'|')));
+        screenshot(*app, QStringLiteral("startup_choices_") + languageCode);
+        QVERIFY(app->click(QStringLiteral("launchAtLoginSwitch")));
+        QTRY_VERIFY(!loginItem->enabled());
+
+        scroller->setProperty("contentY",
+                              scroller->property("contentHeight").toReal() - scroller->height());
+        QTRY_VERIFY(app->showing(QStringLiteral("copyDiagnostics")));
+        QVERIFY(app->click(QStringLiteral("copyDiagnostics")));
+        const QString copied = languageCode == u"es"
+                                   ? QStringLiteral(
+                                         "Diagnóstico copiado. Pégalo en tu mensaje al "
+                                         "soporte.")
+                                   : QStringLiteral(
+                                         "Diagnostics copied. Paste them into your "
+                                         "message to support.");
+        QTRY_COMPARE(app->lastSnack(), copied);
+        const QString text = QGuiApplication::clipboard()->text();
+        QVERIFY2(text.startsWith(QStringLiteral("Zemora VPN ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\nPlatform: ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\nService: no tunnel running\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(" app: started ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(" session: signed in")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("a library quoted [token] [token]")),
+                 qPrintable(text));
+        for (const QString& secret : {number_, token}) {
+            QVERIFY2(!text.contains(secret), qPrintable(text));
+            QFile file(log.path());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(!file.readAll().contains(secret.toUtf8()));
+        }
+        QTRY_VERIFY(app->showing(QStringLiteral("snackBar")));
+        screenshot(*app, QStringLiteral("diagnostics_copied_") + languageCode);
     }
 
     void aFailedDeletionKeepsTheUserSignedIn() {

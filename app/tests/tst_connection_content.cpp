@@ -135,6 +135,98 @@ private slots:
         QCOMPARE(content.manageDevices, manageDevices);
     }
 
+    void serviceFailures_data() {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("detail");  // empty: none
+
+        const QString notRunning = QStringLiteral(
+            "The Zemora VPN service is not running. Install it once from a terminal: "
+            "sudo /usr/lib/zemora/service/zemora-service install");
+        QTest::newRow("not running: this platform's command")
+            << notRunning << en << notRunning << "";
+        QTest::newRow("not running, Spanish")
+            << notRunning << es
+            << QStringLiteral(
+                   "El servicio de Zemora VPN no está en marcha. Instálalo una vez desde una "
+                   "terminal: sudo /usr/lib/zemora/service/zemora-service install")
+            << "";
+        const QString missing = QStringLiteral(
+            "Bad state: sing-box not found beside the service: No such file or directory");
+        QTest::newRow("program missing")
+            << missing << en
+            << "The service can't find the tunnel program (sing-box). Put it beside the service, "
+               "then connect again."
+            << "Details for support:\n" + missing;
+        QTest::newRow("program missing, Spanish")
+            << missing << es
+            << QStringLiteral(
+                   "El servicio no encuentra el programa del túnel (sing-box). Ponlo junto al "
+                   "servicio y vuelve a conectarte.")
+            << QStringLiteral("Detalles para el soporte:\n") + missing;
+        QTest::newRow("program missing on Windows")
+            << "Bad state: sing-box.exe not found beside the service: The system cannot find "
+               "the file specified."
+            << en
+            << "The service can't find the tunnel program (sing-box). Put it beside the service, "
+               "then connect again."
+            << "Details for support:\nBad state: sing-box.exe not found beside the service: The "
+               "system cannot find the file specified.";
+        const QString refused =
+            QStringLiteral("Bad state: unsafe config: outbounds[0].type: type not allowed");
+        QTest::newRow("configuration refused")
+            << refused << en
+            << "The service refused this connection's settings. Try again later or pick another "
+               "server."
+            << "Details for support:\n" + refused;
+        QTest::newRow("configuration refused, Spanish")
+            << refused << es
+            << QStringLiteral(
+                   "El servicio rechazó la configuración de esta conexión. Inténtalo más tarde o "
+                   "elige otro servidor.")
+            << QStringLiteral("Detalles para el soporte:\n") + refused;
+        QTest::newRow("tunnel died with its output")
+            << "the tunnel stopped\nline 1\nline 2" << en
+            << "The tunnel stopped unexpectedly. Connect again to retry."
+            << "Details for support:\nthe tunnel stopped\nline 1\nline 2";
+        QTest::newRow("tunnel died silently, Spanish")
+            << "the tunnel stopped" << es
+            << QStringLiteral(
+                   "El túnel se detuvo inesperadamente. Vuelve a conectarte para "
+                   "reintentarlo.")
+            << QStringLiteral("Detalles para el soporte:\nthe tunnel stopped");
+        // Other words of the service stay as they are: nothing is guessed.
+        const QString other = QStringLiteral("Bad state: writing config: Permission denied");
+        QTest::newRow("another refusal as it stands") << other << es << other << "";
+        const QString sentence = QStringLiteral(
+            "Bad state: starting sing-box: the file was not found beside the service");
+        QTest::newRow("a sentence that only mentions the words")
+            << sentence << en << sentence << "";
+        QTest::newRow("a line that only begins like a dead tunnel")
+            << "the tunnel stopped responding" << en << "the tunnel stopped responding"
+            << "";
+        const QString otherPlatform = QStringLiteral(
+            "The Zemora VPN service is not running. Install it once from an elevated prompt: "
+            "zemora-service.exe install");
+        QTest::newRow("another platform's instruction is only a message")
+            << otherPlatform << es << otherPlatform << "";
+    }
+
+    void serviceFailures() {
+        QFETCH(QString, error);
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        QFETCH(QString, detail);
+        const auto texts = textsIn(language);
+        const ErrorBlockContent content =
+            ErrorBlockContent::of(inStage(VpnStage::error, error), *texts);
+        QVERIFY(content.shown);
+        QCOMPARE(content.message, message);
+        QCOMPARE(content.detail, detail);
+        QVERIFY(!content.manageDevices);
+    }
+
     void throttledSeconds_data() {
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("seconds");
@@ -453,8 +545,10 @@ private slots:
         QTest::addColumn<bool>("showExitIp");
         QTest::addColumn<QString>("exitIp");
         const QString ip = QStringLiteral("203.0.113.7");
-        const VpnUiState madrid = withServer(inStage(VpnStage::connected, std::nullopt, ip),
-                                             server("es-mad", "ES", "Madrid"));
+        const VpnUiState madrid = withTunnelOnChosenServer(withServer(
+            inStage(VpnStage::connected, std::nullopt, ip), server("es-mad", "ES", "Madrid")));
+        const VpnUiState madridThenAmsterdam =
+            withServer(madrid, server("nl-ams", "NL", "Amsterdam"));
         QTest::newRow("automatic")
             << inStage(VpnStage::disconnected) << en << "Automatic" << false << "";
         QTest::newRow("automatic, Spanish")
@@ -464,12 +558,65 @@ private slots:
         QTest::newRow("a country that is not two capitals shows the globe")
             << withServer(inStage(VpnStage::disconnected), server("x", "Spain", "Madrid")) << es
             << QStringLiteral("\U0001F310 Madrid") << false << "";
+        // A choice made while the tunnel is up waits for the next connection; the row shows
+        // where the tunnel goes until then.
+        QTest::newRow("another server chosen while connected")
+            << madridThenAmsterdam << en << QStringLiteral("\U0001F1EA\U0001F1F8 Madrid") << true
+            << ip;
+        QTest::newRow("automatic chosen while connected to Madrid")
+            << withServer(madrid, std::nullopt) << es
+            << QStringLiteral("\U0001F1EA\U0001F1F8 Madrid") << true << ip;
+        QTest::newRow("another server chosen while disconnecting")
+            << madridThenAmsterdam.copyWith({.stage = VpnStage::disconnecting}) << en
+            << QStringLiteral("\U0001F1EA\U0001F1F8 Madrid") << false << "";
+        QTest::newRow("disconnected: the choice for the next connection")
+            << madridThenAmsterdam.copyWith({.stage = VpnStage::disconnected}) << en
+            << QStringLiteral("\U0001F1F3\U0001F1F1 Amsterdam") << false << "";
+        QTest::newRow("after an error: the choice for the next connection")
+            << madridThenAmsterdam.copyWith({.stage = VpnStage::error}) << en
+            << QStringLiteral("\U0001F1F3\U0001F1F1 Amsterdam") << false << "";
         QTest::newRow("connected without an address")
             << inStage(VpnStage::connected) << en << "Automatic" << false << "";
         QTest::newRow("verifying keeps no exit IP row")
             << inStage(VpnStage::verifying, std::nullopt, ip) << en << "Automatic" << false << "";
         QTest::newRow("no internet keeps no exit IP row")
             << inStage(VpnStage::noInternet, std::nullopt, ip) << en << "Automatic" << false << "";
+    }
+
+    void choiceNeedsReconnect_data() {
+        QTest::addColumn<VpnUiState>("state");
+        QTest::addColumn<std::optional<ServerInfo>>("choice");
+        QTest::addColumn<bool>("needed");
+        const auto on = [](VpnStage stage, std::optional<ServerInfo> tunnel) {
+            return withTunnelOnChosenServer(withServer(inStage(stage), std::move(tunnel)));
+        };
+        const ServerInfo madrid = server("es-mad", "ES", "Madrid");
+        const ServerInfo amsterdam = server("nl-ams", "NL", "Amsterdam");
+        for (const VpnStage up : {VpnStage::connected, VpnStage::verifying, VpnStage::noInternet}) {
+            const QString name = vpnStageName(up);
+            QTest::addRow("%s, another server", qPrintable(name))
+                << on(up, madrid) << std::optional(amsterdam) << true;
+            QTest::addRow("%s, the tunnel's own server", qPrintable(name))
+                << on(up, madrid) << std::optional(madrid) << false;
+        }
+        QTest::newRow("automatic while on a server")
+            << on(VpnStage::connected, madrid) << std::optional<ServerInfo>() << true;
+        QTest::newRow("a server while on automatic")
+            << on(VpnStage::connected, std::nullopt) << std::optional(madrid) << true;
+        QTest::newRow("automatic while on automatic")
+            << on(VpnStage::connected, std::nullopt) << std::optional<ServerInfo>() << false;
+        for (const VpnStage down : {VpnStage::disconnected, VpnStage::error, VpnStage::connecting,
+                                    VpnStage::disconnecting}) {
+            QTest::addRow("%s: nothing to reconnect", qPrintable(vpnStageName(down)))
+                << on(down, madrid) << std::optional(amsterdam) << false;
+        }
+    }
+
+    void choiceNeedsReconnect() {
+        QFETCH(VpnUiState, state);
+        QFETCH(std::optional<ServerInfo>, choice);
+        QFETCH(bool, needed);
+        QCOMPARE(::choiceNeedsReconnect(state, choice), needed);
     }
 
     void informationCard() {

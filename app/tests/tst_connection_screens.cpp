@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -293,8 +294,9 @@ private slots:
         QCOMPARE(app->text(u"snackBarText"_qs), u"Reconéctate para aplicar el cambio."_qs);
     }
 
-    // A server picked while connected: the tunnel runs on untouched, and the home screen's
-    // "Server" row shows the choice at once.
+    // A server picked while connected: the tunnel runs on untouched, the screen says that a
+    // reconnect applies the choice, and the home screen's "Server" row keeps the location the
+    // tunnel uses until then.
     void pickAServerWhileConnected() {
         auto app = start();
         QVERIFY(app);
@@ -314,18 +316,33 @@ private slots:
         QCOMPARE(app->stage(), VpnStage::connected);
         QCOMPARE(app->engine->started.size(), 1);
         QCOMPARE(app->engine->stopCalls, 0);
+        QTRY_VERIFY(app->showing(u"snackBarText"_qs));
+        QCOMPARE(app->text(u"snackBarText"_qs), u"Reconnect to apply the change."_qs);
         screenshot(*app, u"servers_selected"_qs);
 
         app->showTab(0);
-        QTRY_COMPARE(app->item(u"serverRow"_qs)->property("value").toString(),
-                     picked.flagEmoji() + u' ' + picked.city);
+        QTRY_VERIFY(app->showing(u"serverRow"_qs));
+        QCOMPARE(app->item(u"serverRow"_qs)->property("value").toString(), u"Automatic"_qs);
 
-        // Back to automatic.
+        // Back to automatic, the tunnel's own: nothing to reconnect for.
         app->showTab(1);
         QTRY_VERIFY(app->showing(u"automaticCard"_qs));
+        QTRY_VERIFY(!app->showing(u"snackBarText"_qs));
         app->click(u"automaticCard"_qs);
         QTRY_VERIFY(!app->providers.vpn().state().server.has_value());
         QTRY_VERIFY(!app->selected(card));
+        QTest::qWait(300);
+        QVERIFY(!app->showing(u"snackBarText"_qs));
+
+        // Once disconnected the row shows the choice again, ready for the next connection.
+        app->click(card);
+        QTRY_VERIFY(app->selected(card));
+        app->showTab(0);
+        app->click(u"connectButton"_qs);
+        QTRY_COMPARE(app->engine->stopCalls, 1);
+        app->engine->report(VpnStatus{VpnStage::disconnected, {}, {}});
+        QTRY_COMPARE(app->item(u"serverRow"_qs)->property("value").toString(),
+                     picked.flagEmoji() + u' ' + picked.city);
     }
 
     void serversAndHomeInSpanish() {
@@ -339,7 +356,12 @@ private slots:
         const QList<ServerInfo> servers = *app->providers.servers().value();
         app->click(u"server:"_qs + servers[0].id);
         QTRY_VERIFY(app->providers.vpn().state().server.has_value());
+        QTRY_VERIFY(app->showing(u"snackBarText"_qs));
+        QCOMPARE(app->text(u"snackBarText"_qs), u"Reconéctate para aplicar el cambio."_qs);
         screenshot(*app, u"servers_selected_es"_qs);
+        app->showTab(0);
+        QTRY_VERIFY(app->showing(u"serverRow"_qs));
+        QCOMPARE(app->item(u"serverRow"_qs)->property("value").toString(), u"Automático"_qs);
     }
 
     void emptyServerListShowsOnlyTheAutomaticCard() {
@@ -380,6 +402,107 @@ private slots:
         app->click(u"serversRetry"_qs);
         QTRY_VERIFY(app->showing(u"serversList"_qs));
         QVERIFY(app->item(u"serversList"_qs)->property("count").toInt() > 0);
+    }
+
+    // The service's known failures in the user's language, its own words kept below them.
+    void serviceFailures_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("detail");
+        QTest::addColumn<QString>("screenshot");
+        const QStringList en{u"en-US"_qs};
+        const QStringList es{u"es-ES"_qs};
+        const QString notRunning =
+            u"The Zemora VPN service is not running. Install it once from a terminal: "
+            u"sudo /usr/lib/zemora/service/zemora-service install"_qs;
+        const QString missing =
+            u"Bad state: sing-box not found beside the service: No such file or directory"_qs;
+        const QString refused = u"Bad state: unsafe config: outbounds[0].type: not allowed"_qs;
+        const QString died = u"the tunnel stopped\nFATAL lost the node\nexit status 1"_qs;
+        QTest::newRow("not running")
+            << notRunning << en << notRunning << false << u"home_error_service_not_running"_qs;
+        QTest::newRow("not running, Spanish")
+            << notRunning << es
+            << u"El servicio de Zemora VPN no está en marcha. Instálalo una vez desde una "
+               u"terminal: sudo /usr/lib/zemora/service/zemora-service install"_qs
+            << false << u"home_error_service_not_running_es"_qs;
+        QTest::newRow("program missing")
+            << missing << en
+            << u"The service can't find the tunnel program (sing-box). Put it beside the "
+               u"service, then connect again."_qs
+            << true << u"home_error_program_missing"_qs;
+        QTest::newRow("program missing, Spanish")
+            << missing << es
+            << u"El servicio no encuentra el programa del túnel (sing-box). Ponlo junto al "
+               u"servicio y vuelve a conectarte."_qs
+            << true << u"home_error_program_missing_es"_qs;
+        QTest::newRow("configuration refused")
+            << refused << en
+            << u"The service refused this connection's settings. Try again later or pick "
+               u"another server."_qs
+            << true << u"home_error_config_refused"_qs;
+        QTest::newRow("configuration refused, Spanish")
+            << refused << es
+            << u"El servicio rechazó la configuración de esta conexión. Inténtalo más tarde o "
+               u"elige otro servidor."_qs
+            << true << u"home_error_config_refused_es"_qs;
+        QTest::newRow("tunnel died") << died << en
+                                     << u"The tunnel stopped unexpectedly. Connect again to "
+                                        u"retry."_qs
+                                     << true << u"home_error_tunnel_stopped"_qs;
+        QTest::newRow("tunnel died, Spanish")
+            << died << es
+            << u"El túnel se detuvo inesperadamente. Vuelve a conectarte para reintentarlo."_qs
+            << true << u"home_error_tunnel_stopped_es"_qs;
+    }
+
+    void serviceFailures() {
+        QFETCH(QString, failure);
+        QFETCH(QStringList, languages);
+        QFETCH(QString, message);
+        QFETCH(bool, detail);
+        QFETCH(QString, screenshot);
+        auto app = start(languages);
+        QVERIFY(app);
+        app->engine->report(VpnStatus{VpnStage::error, {}, failure});
+        QTRY_VERIFY(app->showing(u"errorBlock"_qs));
+        QCOMPARE(app->text(u"errorMessage"_qs), message);
+        QCOMPARE(app->showing(u"errorDetail"_qs), detail);
+        if (detail) {
+            const QString heading = languages.first().startsWith(u"es")
+                                        ? u"Detalles para el soporte:"_qs
+                                        : u"Details for support:"_qs;
+            QCOMPARE(app->text(u"errorDetail"_qs), heading + u'\n' + failure);
+        }
+        this->screenshot(*app, screenshot);
+    }
+
+    // Top up with no browser to open: the home screen says so, as the account screen does.
+    void topUpWithoutABrowser_data() {
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("en") << QStringList{u"en-US"_qs} << u"Couldn't open the browser."_qs;
+        QTest::newRow("es") << QStringList{u"es-ES"_qs} << u"No se pudo abrir el navegador."_qs;
+    }
+
+    void topUpWithoutABrowser() {
+        QFETCH(QStringList, languages);
+        QFETCH(QString, message);
+        changeAccount({{u"expireInSec"_qs, QJsonValue()}});
+        auto app = start(languages);
+        QVERIFY(app);
+        QTRY_VERIFY2(app->showing(u"topUp"_qs), qPrintable(app->describe()));
+        // Nothing on the search path opens a browser.
+        QTemporaryDir empty;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", empty.path().toUtf8());
+        const bool clicked = app->click(u"topUp"_qs);
+        qputenv("PATH", path);
+        QVERIFY(clicked);
+        QTRY_VERIFY(app->showing(u"snackBarText"_qs));
+        QCOMPARE(app->text(u"snackBarText"_qs), message);
+        screenshot(*app, u"home_topup_no_browser_"_qs + languages.first().left(2));
     }
 
     void expiredView_data() {

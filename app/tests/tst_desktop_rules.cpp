@@ -10,6 +10,7 @@
 #include "app/tray_icon_image.h"
 #include "app/tray_menu_content.h"
 #include "app/window_close_rule.h"
+#include "app/zemora_app_host.h"
 #include "core/theme.h"
 #include "l10n/app_localizations_en.h"
 #include "l10n/app_localizations_es.h"
@@ -190,10 +191,16 @@ private slots:
             << vpnIn(VpnStage::connected, QStringLiteral("198.51.100.1")) << false << none;
         QTest::newRow("connected while the window has the focus")
             << en << vpnIn(VpnStage::verifying) << vpnIn(VpnStage::connected, ip) << true << none;
-        QTest::newRow("the tunnel stopped: the engine's text as it stands")
+        QTest::newRow("the tunnel stopped: the error block's text, without the detail")
             << en << vpnIn(VpnStage::connected, ip)
             << vpnIn(VpnStage::error, std::nullopt, QStringLiteral("the tunnel stopped\nfatal"))
-            << false << notice(failed, QStringLiteral("the tunnel stopped\nfatal"));
+            << false
+            << notice(failed,
+                      QStringLiteral("The tunnel stopped unexpectedly. Connect again to retry."));
+        QTest::newRow("an unknown failure: the engine's text as it stands")
+            << en << vpnIn(VpnStage::connected, ip)
+            << vpnIn(VpnStage::error, std::nullopt, QStringLiteral("Bad state: busy")) << false
+            << notice(failed, QStringLiteral("Bad state: busy"));
         QTest::newRow("no servers: the error block's text")
             << en << vpnIn(VpnStage::connecting)
             << vpnIn(VpnStage::error, std::nullopt, QStringLiteral("no_nodes_available")) << false
@@ -336,10 +343,32 @@ private slots:
         QTest::newRow("disconnected quits")
             << true << VpnStage::disconnected << false << Outcome::quit << false;
         QTest::newRow("error quits") << true << VpnStage::error << false << Outcome::quit << false;
-        QTest::newRow("no tray: connected quits as before")
-            << false << VpnStage::connected << false << Outcome::quit << false;
+        for (const VpnStage up : {VpnStage::connected, VpnStage::verifying, VpnStage::noInternet,
+                                  VpnStage::connecting, VpnStage::disconnecting}) {
+            QTest::addRow("no tray: %s brings the tunnel down, then quits",
+                          qPrintable(vpnStageName(up)))
+                << false << up << false << Outcome::disconnectThenQuit << false;
+        }
+        QTest::newRow("no tray: error quits")
+            << false << VpnStage::error << false << Outcome::quit << false;
         QTest::newRow("no tray: disconnected quits")
             << false << VpnStage::disconnected << false << Outcome::quit << false;
+    }
+
+    void fittedHeight_data() {
+        QTest::addColumn<int>("available");
+        QTest::addColumn<int>("height");
+        QTest::newRow("a tall screen: as designed") << 1040 << 800;
+        QTest::newRow("just enough with the title bar") << 840 << 800;
+        QTest::newRow("1366x768 with a 32-pixel panel") << 736 << 696;
+        QTest::newRow("1366x768 with two panels") << 700 << 660;
+        QTest::newRow("a very low screen: the least height") << 560 << 600;
+    }
+
+    void fittedHeight() {
+        QFETCH(int, available);
+        QFETCH(int, height);
+        QCOMPARE(ZemoraAppHost::fittedHeight(800, 600, available), height);
     }
 
     void windowClose() {

@@ -171,8 +171,8 @@ private slots:
         // The tunnel drops meanwhile: its notice is the next one, and the one before it was
         // not repeated.
         app->engine->report(VpnStatus{VpnStage::error, {}, QStringLiteral("the tunnel stopped")});
-        QTRY_VERIFY(
-            suite_->notices().contains(QStringLiteral("Connection error | the tunnel stopped")));
+        QTRY_VERIFY(suite_->notices().contains(QStringLiteral(
+            "Connection error | The tunnel stopped unexpectedly. Connect again to retry.")));
         QCOMPARE(suite_->notices().count(keptInTray), 1);
 
         QVERIFY(tray->choose(QStringLiteral("Show window")));
@@ -229,8 +229,8 @@ private slots:
                                    QStringLiteral("Update available | This version is no longer "
                                                   "supported. Update to keep connecting."),
                                    QStringLiteral("Connected | Your exit IP is 203.0.113.7."),
-                                   QStringLiteral("Connection error | the tunnel stopped\n"
-                                                  "sing-box: exit status 1"),
+                                   QStringLiteral("Connection error | The tunnel stopped "
+                                                  "unexpectedly. Connect again to retry."),
                                    QStringLiteral("Connection error | No servers are available "
                                                   "right now. Please try again shortly.")};
         QTest::newRow("es") << QStringLiteral("es-ES")
@@ -239,8 +239,9 @@ private slots:
                                                   "de ser compatible. Actualiza para seguir "
                                                   "conectándote."),
                                    QStringLiteral("Conectado | Tu IP de salida es 203.0.113.7."),
-                                   QStringLiteral("Error de conexión | the tunnel stopped\n"
-                                                  "sing-box: exit status 1"),
+                                   QStringLiteral("Error de conexión | El túnel se detuvo "
+                                                  "inesperadamente. Vuelve a conectarte para "
+                                                  "reintentarlo."),
                                    QStringLiteral("Error de conexión | No hay servidores "
                                                   "disponibles en este momento. Inténtalo de "
                                                   "nuevo en un rato.")};

@@ -1,16 +1,20 @@
 // The app on a desktop without a tray (no tray host's watcher on the bus, no system tray on
-// the X server): no icon, closing the window quits as it always did, even with a tunnel up,
-// and the desktop still hears of the connection.
+// the X server): no icon, closing the window with a tunnel up brings the tunnel down and then
+// quits, as the tray's Quit would, and the desktop still hears of the connection.
 
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <memory>
 
 #include "support/desktop_app.h"
+#include "support/devbackend_process.h"
+#include "support/task_runner.h"
 
 Q_IMPORT_QML_PLUGIN(ZemoraPlugin)
 
@@ -29,7 +33,7 @@ private slots:
 
     void init() { QVERIFY(suite_->prepareAccount()); }
 
-    void closingQuitsWithTheTunnelUp() {
+    void closingDisconnectsThenQuits() {
         QVERIFY(suite_->focusElsewhere());
         auto app = suite_->start();
         QVERIFY(app);
@@ -45,11 +49,72 @@ private slots:
         QCOMPARE(shown.desktopEntry, QStringLiteral("zemora"));
 
         app->host.window()->close();
-        QCOMPARE(app->quits, 1);
-        // Quitting by closing leaves the tunnel as it was, as before.
-        QCOMPARE(app->engine->stopCalls, 0);
+        QVERIFY(!app->host.window()->isVisible());
+        QTRY_COMPARE(app->quits, 1);
+        // The tunnel was asked down before the app ended: nothing is left running unseen.
+        QCOMPARE(app->stopsAtQuit, 1);
         QVERIFY(suite_->services().trayItems().isEmpty());
         QCOMPARE(suite_->notices().size(), 1);
+    }
+
+    // The keyboard habits of a desktop program, each once with a tunnel up where it matters.
+    void shortcuts() {
+        auto app = suite_->start();
+        QVERIFY(app);
+        QQuickWindow* window = app->host.window();
+        // The app's mark on the window, for its task bar entry and title bar.
+        QVERIFY(!window->icon().isNull());
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        // Ctrl+, opens the account tab.
+        QVERIFY(app->showing(QStringLiteral("homeTab")));
+        QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+        QTRY_VERIFY(app->showing(QStringLiteral("accountTab")));
+        QVERIFY(!app->showing(QStringLiteral("homeTab")));
+
+        // F5 reloads the account status.
+        const auto reads = [&] {
+            const auto outcome =
+                runTask(suite_->backend().get(QStringLiteral("/test/requests?path=/api/me")));
+            return outcome.succeeded() ? int(outcome.value->toArray().size()) : -1;
+        };
+        const int before = reads();
+        QVERIFY(before >= 0);
+        QTest::keyClick(window, Qt::Key_F5);
+        QTRY_COMPARE(reads(), before + 1);
+        QCOMPARE(app->quits, 0);
+
+        // Ctrl+Q quits with the tunnel brought down first.
+        app->item(QStringLiteral("mainShell"))->setProperty("currentIndex", 0);
+        QTRY_VERIFY(app->showing(QStringLiteral("connectButton")));
+        QVERIFY(app->click(QStringLiteral("connectButton")));
+        QVERIFY(app->reportConnected(QStringLiteral("203.0.113.7")));
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_COMPARE(app->quits, 1);
+        QCOMPARE(app->stopsAtQuit, 1);
+    }
+
+    void ctrlWClosesAsTheCloseButton() {
+        auto app = suite_->start();
+        QVERIFY(app);
+        QQuickWindow* window = app->host.window();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(app->click(QStringLiteral("connectButton")));
+        QVERIFY(app->reportConnected(QStringLiteral("203.0.113.7")));
+        QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+        QTRY_COMPARE(app->quits, 1);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(app->stopsAtQuit, 1);
+    }
+
+    void closingWithoutATunnelQuitsAtOnce() {
+        auto app = suite_->start();
+        QVERIFY(app);
+        app->host.window()->close();
+        QCOMPARE(app->quits, 1);
+        QCOMPARE(app->stopsAtQuit, 0);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "api/bff_exceptions.h"
 #include "api/bff_http_error.h"
@@ -105,6 +106,31 @@ private slots:
             << failure<std::runtime_error>("socket closed") << FailureContext::freePlanStart
             << u"Couldn't start the free plan. Try again."_qs
             << u"No se pudo iniciar el plan gratis. Inténtalo de nuevo."_qs;
+
+        // No reply at all is the network, not the servers: said as such in every context.
+        const QString offlineEn =
+            u"No connection to the Zemora servers. Check your internet connection."_qs;
+        const QString offlineEs =
+            u"Sin conexión con los servidores de Zemora. Comprueba tu conexión a internet."_qs;
+        for (const auto& [name, context] : {std::pair{"general", FailureContext::general},
+                                            std::pair{"free plan", FailureContext::freePlanStart},
+                                            std::pair{"action", FailureContext::action}}) {
+            QTest::addRow("no reply, %s", name) << failure<BffHttpError>(u"Connection refused"_qs)
+                                                << context << offlineEn << offlineEs;
+        }
+        QTest::newRow("a reply that failed is not offline")
+            << failure<BffHttpError>(503, QJsonValue()) << general
+            << u"Something went wrong. Please try again."_qs
+            << u"Algo salió mal. Inténtalo de nuevo."_qs;
+        // An action's failures have no texts of their own.
+        QTest::newRow("action, throttled")
+            << failure<ThrottledException>(20) << FailureContext::action
+            << u"Something went wrong. Please try again."_qs
+            << u"Algo salió mal. Inténtalo de nuevo."_qs;
+        QTest::newRow("action, server error")
+            << failure<BffHttpError>(500, QJsonValue()) << FailureContext::action
+            << u"Something went wrong. Please try again."_qs
+            << u"Algo salió mal. Inténtalo de nuevo."_qs;
     }
 
     void textOfEachFailure() {

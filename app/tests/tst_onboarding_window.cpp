@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QTest>
 #include <memory>
 
@@ -230,6 +231,66 @@ private slots:
         QCOMPARE(app->providers.router().location(), welcome);
         QVERIFY(!app->providers.session().state().authenticated);
         QVERIFY(app->screenshot(shot(QStringLiteral("welcome_failed"))));
+    }
+
+    void offlineCreationSaysSo_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("en") << "en-US"
+                            << "No connection to the Zemora servers. Check your internet "
+                               "connection.";
+        QTest::newRow("es") << "es-ES"
+                            << QStringLiteral(
+                                   "Sin conexión con los servidores de Zemora. Comprueba tu "
+                                   "conexión a internet.");
+    }
+
+    // With the backend out of reach the user is told it is the connection, not the servers.
+    void offlineCreationSaysSo() {
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        // A loopback port that nobody listens on any more refuses every connection.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QUrl unreachable(u"http://127.0.0.1:"_qs + QString::number(closed.serverPort()));
+        closed.close();
+        auto app = std::make_unique<RunningApp>(RunningApp::freshService(), unreachable,
+                                                QStringList{language});
+        QVERIFY(app->host.load() && QTest::qWaitForWindowExposed(app->host.window()));
+        QVERIFY2(arrived(*app, QStringLiteral("createAccount")), qPrintable(app->describe()));
+        QVERIFY(app->click(QStringLiteral("createAccount")));
+        QTRY_VERIFY_WITH_TIMEOUT(app->showing(QStringLiteral("snackBar")), 15000);
+        QCOMPARE(app->item(QStringLiteral("snackBar"))->property("message").toString(), message);
+        QCOMPARE(app->providers.router().location(), welcome);
+        QTest::qWait(500);  // the snack bar's entrance
+        QVERIFY(app->screenshot(shot(QStringLiteral("welcome_offline"))));
+    }
+
+    // The screens reached from welcome lead back the way they came, by the back button and
+    // by Escape.
+    void onboardingScreensGoBack() {
+        auto app = start(QStringLiteral("en-US"));
+        QVERIFY(app);
+        QVERIFY2(arrived(*app, QStringLiteral("haveAccount")), qPrintable(app->describe()));
+        QVERIFY(!app->showing(QStringLiteral("back")));
+        QVERIFY(app->click(QStringLiteral("haveAccount")));
+        QVERIFY2(arrived(*app, QStringLiteral("numberField")), qPrintable(app->describe()));
+        QTRY_VERIFY(app->showing(QStringLiteral("back")));
+        QVERIFY(app->click(QStringLiteral("back")));
+        QTRY_COMPARE(app->providers.router().location(), welcome);
+
+        QVERIFY2(arrived(*app, QStringLiteral("haveAccount")), qPrintable(app->describe()));
+        QVERIFY(app->click(QStringLiteral("haveAccount")));
+        QVERIFY2(arrived(*app, QStringLiteral("lostNumber")), qPrintable(app->describe()));
+        QVERIFY(app->click(QStringLiteral("lostNumber")));
+        QTRY_COMPARE(app->providers.router().location(), QStringLiteral("/recovery"));
+        QTest::qWait(400);  // the page's entrance, and its field's focus
+        QTest::keyClick(app->host.window(), Qt::Key_Escape);
+        QTRY_COMPARE(app->providers.router().location(), QStringLiteral("/login"));
+        QTest::qWait(400);
+        QTest::keyClick(app->host.window(), Qt::Key_Escape);
+        QTRY_COMPARE(app->providers.router().location(), welcome);
+        QVERIFY(!app->providers.session().state().authenticated);
     }
 
     void logInFollowsTheDigitCount_data() { addLanguages(); }

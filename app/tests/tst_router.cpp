@@ -201,6 +201,64 @@ private slots:
         QCOMPARE(router.location(), QStringLiteral("/app"));
     }
 
+    void backAction_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QStringList>("path");  // go to the first, then push the rest
+        QTest::addColumn<bool>("canGoBack");
+        QTest::addColumn<QString>("after");  // where back leads; empty: nowhere
+        QTest::addColumn<int>("depth");
+        // The onboarding screens replace each other; back retraces the way in.
+        QTest::newRow("log-in goes back to welcome")
+            << false << QStringList{u"/login"_qs} << true << u"/welcome"_qs << 1;
+        QTest::newRow("recovery goes back to log-in")
+            << false << QStringList{u"/recovery"_qs} << true << u"/login"_qs << 1;
+        QTest::newRow("welcome has nowhere to go")
+            << false << QStringList{u"/welcome"_qs} << false << QString() << 1;
+        // Over the shell a pushed screen pops, whatever its own way back would be.
+        QTest::newRow("recovery over the shell pops")
+            << true << QStringList{u"/app"_qs, u"/recovery"_qs} << true << u"/app"_qs << 1;
+        QTest::newRow("devices over the shell pops")
+            << true << QStringList{u"/app"_qs, u"/app/devices"_qs} << true << u"/app"_qs << 1;
+        QTest::newRow("the shell has nowhere to go")
+            << true << QStringList{u"/app"_qs} << false << QString() << 1;
+        // Signed in, the way back through log-in leads on to the shell.
+        QTest::newRow("recovery reached by replacing, signed in")
+            << true << QStringList{u"/recovery"_qs} << true << u"/app"_qs << 1;
+    }
+
+    void backAction() {
+        QFETCH(bool, signedIn);
+        QFETCH(QStringList, path);
+        QFETCH(bool, canGoBack);
+        QFETCH(QString, after);
+        QFETCH(int, depth);
+        SessionState session = signedIn ? ::signedIn() : signedOut();
+        AppRouter router([&session] { return session; });
+        QVERIFY(router.go(path.first()));
+        for (const QString& location : path.mid(1)) {
+            QVERIFY(router.push(location));
+        }
+        QCOMPARE(router.location(), path.last());
+        QCOMPARE(router.canGoBack(), canGoBack);
+        const QString before = router.location();
+        QCOMPARE(router.back(), canGoBack);
+        QCOMPARE(router.location(), after.isEmpty() ? before : after);
+        QCOMPARE(router.depth(), depth);
+    }
+
+    void backFromTheCodeScreenKeepsNoArguments() {
+        SessionState session = signedOut();
+        AppRouter router([&session] { return session; });
+        QVERIFY(router.go(u"/recovery/code"_qs, QVariant::fromValue(someCodeArgs())));
+        QVERIFY(router.back());
+        QCOMPARE(router.location(), u"/recovery"_qs);
+        QVERIFY(router.back());
+        QCOMPARE(router.location(), u"/login"_qs);
+        QVERIFY(router.back());
+        QCOMPARE(router.location(), u"/welcome"_qs);
+        QVERIFY(!router.canGoBack());
+    }
+
     void pushedLocationsAreRedirectedToo() {
         SessionState session = signedIn();
         AppRouter router([&session] { return session; });

@@ -20,8 +20,8 @@ using std::chrono::seconds;
 namespace {
 
 const QString notRunning = QStringLiteral(
-    "The Zemora VPN service is not running. Install it once from an elevated prompt: "
-    "zemora-service.exe install");
+    "The Zemora VPN service is not running. Install it once from a terminal: "
+    "sudo /usr/lib/zemora/service/zemora-service install");
 const QByteArray address = "203.0.113.7";
 
 struct Seen {
@@ -299,6 +299,62 @@ private slots:
             QCOMPARE(QString::fromStdString(failure->message()), notRunning);
         }
         QVERIFY(events_.isEmpty());
+    }
+
+    void adoptingARunningTunnelVerifiesItAtOnce() {
+        // A tunnel left by an earlier run: no start, no start-up wait, the same checks after.
+        echoAnswers(address, 2);
+        const auto adopted = runTask(engine_->adopt());
+        QVERIFY2(adopted.succeeded() && *adopted.value, qPrintable(adopted.describe()));
+        QTRY_COMPARE(events_.size(), 2);
+        QCOMPARE(stages(), (QList<VpnStage>{VpnStage::verifying, VpnStage::connected}));
+        QCOMPARE(events_[0].at, milliseconds(0));
+        QCOMPARE(events_[1].status.egressIp, std::optional<QString>(QString::fromUtf8(address)));
+        QCOMPARE(service_->count(QStringLiteral("start")), 0);
+
+        // Watched as any other run: a program that dies is reported with its output.
+        service_->setRunning(false, {QStringLiteral("gone")});
+        runFor(seconds(5));
+        QTRY_COMPARE(events_.size(), 3);
+        QCOMPARE(events_[2].status.stage, VpnStage::error);
+        QCOMPARE(events_[2].status.message,
+                 std::optional<QString>(QStringLiteral("the tunnel stopped\ngone")));
+    }
+
+    void adoptingFindsNothing_data() {
+        QTest::addColumn<QString>("service");
+        QTest::newRow("no tunnel running") << "idle";
+        QTest::newRow("service absent") << "absent";
+        QTest::newRow("service answers nonsense") << "nonsense";
+    }
+
+    void adoptingFindsNothing() {
+        QFETCH(QString, service);
+        if (service == QStringLiteral("absent")) {
+            makeEngine(service_->socketPath() + QStringLiteral(".absent"));
+        } else if (service == QStringLiteral("nonsense")) {
+            service_->setReply(QStringLiteral("status"), "[]");
+        } else {
+            service_->setRunning(false);
+        }
+        const auto adopted = runTask(engine_->adopt());
+        QVERIFY2(adopted.succeeded() && !*adopted.value, qPrintable(adopted.describe()));
+        QTest::qWait(20);
+        QVERIFY2(events_.isEmpty(), qPrintable(describe(events_)));
+        QCOMPARE(clock_->pendingTimers(), 0);
+        QCOMPARE(echo_->requests().size(), 0);
+    }
+
+    void stopWhileAdoptingAsksWins() {
+        // The user's stop goes out while the status question is still on its way: the tunnel
+        // found running by that question is not taken over.
+        auto adoption = engine_->adopt();
+        const auto stopped = runTask(engine_->stop());
+        QVERIFY(stopped.succeeded());
+        const auto adopted = runTask(std::move(adoption));
+        QVERIFY2(adopted.succeeded() && !*adopted.value, qPrintable(adopted.describe()));
+        QCOMPARE(stages(), (QList<VpnStage>{VpnStage::disconnecting, VpnStage::disconnected}));
+        QCOMPARE(clock_->pendingTimers(), 0);
     }
 
     void noInternetWaits() {

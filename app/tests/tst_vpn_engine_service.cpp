@@ -191,8 +191,8 @@ private slots:
         const auto failure = outcome.errorAs<zemora::ServiceUnavailableException>();
         QVERIFY2(failure, qPrintable(outcome.describe()));
         QCOMPARE(QString::fromStdString(failure->message()),
-                 QStringLiteral("The Zemora VPN service is not running. Install it once from an "
-                                "elevated prompt: zemora-service.exe install"));
+                 QStringLiteral("The Zemora VPN service is not running. Install it once from a "
+                                "terminal: sudo /usr/lib/zemora/service/zemora-service install"));
         QVERIFY(events_.isEmpty());
 
         makeEngine(socketPath());

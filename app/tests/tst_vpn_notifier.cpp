@@ -377,13 +377,49 @@ private slots:
     }
 
     void choosingAnotherServerLeavesTheTunnelAlone() {
+        const ServerInfo first{.id = QStringLiteral("de-fra")};
+        QVERIFY(runTask(notifier_->selectServer(first)).succeeded());
+        backend_->enqueue(ScriptedReply::text(200, tunnelConfig, "application/json"));
+        QVERIFY(runTask(notifier_->connect()).succeeded());
+        QCOMPARE(notifier_->state().tunnelServer, std::optional(first));
         bringTo(VpnStage::connected);
         QVERIFY(
             runTask(notifier_->selectServer(ServerInfo{.id = QStringLiteral("x")})).succeeded());
+        QCOMPARE(notifier_->state().server->id, QStringLiteral("x"));
+        // The tunnel still goes where it was asked to go.
+        QCOMPARE(notifier_->state().tunnelServer, std::optional(first));
         QCOMPARE(notifier_->state().stage, VpnStage::connected);
         QCOMPARE(notifier_->state().egressIp, std::optional<QString>("198.51.100.4"));
         QCOMPARE(engine_->stopCalls, 0);
-        QVERIFY(engine_->started.isEmpty());
+        QVERIFY(engine_->started.size() == 1);
+    }
+
+    void startUpLooksForARunningTunnelOnce() {
+        // Asked once, after the stored choices are read; the engine's events then show the
+        // adopted tunnel as any connection.
+        QCOMPARE(engine_->adoptCalls, 1);
+        engine_->report(VpnStatus{VpnStage::verifying});
+        engine_->report(VpnStatus{VpnStage::connected, QStringLiteral("198.51.100.9")});
+        QCOMPARE(notifier_->state().stage, VpnStage::connected);
+        QCOMPARE(notifier_->state().egressIp, std::optional<QString>("198.51.100.9"));
+        // Disconnect brings the adopted tunnel down like one this run started.
+        QVERIFY(runTask(notifier_->disconnect()).succeeded());
+        QCOMPARE(engine_->stopCalls, 1);
+    }
+
+    void adoptedTunnelIsShownOnTheStoredChoice() {
+        store_->set(VpnNotifier::selectedServerKey,
+                    QStringLiteral(R"({"id":"nl-ams","country":"NL","city":"Amsterdam",)"
+                                   R"("protocols":["vless"]})"));
+        makeNotifier();
+        QCOMPARE(notifier_->state().tunnelServer ? notifier_->state().tunnelServer->id : QString(),
+                 QStringLiteral("nl-ams"));
+    }
+
+    void unreadableStoreStillLooksForATunnel() {
+        store_->failWithCode(MemorySecureStore::Operation::read, QStringLiteral("locked"));
+        makeNotifier();
+        QCOMPARE(engine_->adoptCalls, 2);
     }
 
     void eventsDuringConnectAreApplied() {

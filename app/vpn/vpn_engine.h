@@ -22,6 +22,14 @@ public:
     virtual QCoro::Task<> start(TunnelConfig config) = 0;
     // Completes once the request was handled. Never throws.
     virtual QCoro::Task<> stop() = 0;
+    // Asks the service whether it runs a tunnel already (one left by an earlier run of the
+    // app) and, when it does, verifies it from the outside as after a start; the outcome
+    // arrives as events. Nothing is reported when no tunnel runs or the service cannot be
+    // reached. Answers whether a tunnel was found. Never throws.
+    virtual QCoro::Task<bool> adopt() = 0;
+    // For support: what the service says of the tunnel (whether it runs, its last output
+    // lines), or why it could not be asked. Never throws.
+    virtual QCoro::Task<QString> serviceReport() = 0;
 
 signals:
     // The status stream.

@@ -64,6 +64,50 @@ QCoro::Task<> WindowsVpnEngine::stop() {
     _emit(VpnStage::disconnected);
 }
 
+QCoro::Task<std::optional<ServiceStatus>> WindowsVpnEngine::_askStatus(
+    std::exception_ptr& failure) {
+    try {
+        ServiceStatus status = co_await service_.status();
+        co_return status;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> WindowsVpnEngine::adopt() {
+    const Generation before = generation_;
+    std::exception_ptr failure;
+    const std::optional<ServiceStatus> status = co_await _askStatus(failure);
+    if (failure) {
+        // No service, or one that does not answer: nothing to adopt. A connect reports why.
+        co_return false;
+    }
+    // A start or a stop asked for meanwhile decides what the tunnel does.
+    if (generation_ != before || !status->running) {
+        co_return false;
+    }
+    const Generation run = ++generation_;
+    stopping_ = false;
+    // The program runs already, so there is no start-up to wait for: straight to verifying.
+    _watch(run);
+    co_return true;
+}
+
+QCoro::Task<QString> WindowsVpnEngine::serviceReport() {
+    std::exception_ptr failure;
+    const std::optional<ServiceStatus> status = co_await _askStatus(failure);
+    if (failure) {
+        co_return QStringLiteral("not reachable: ") + failureText(failure);
+    }
+    QString report =
+        status->running ? QStringLiteral("tunnel running") : QStringLiteral("no tunnel running");
+    for (const QString& line : status->log) {
+        report += QStringLiteral("\n  ") + line;
+    }
+    co_return report;
+}
+
 QCoro::Task<> WindowsVpnEngine::_verify(Generation generation) {
     co_await clock_.delay(startupWait);
     if (generation_ != generation) {
@@ -73,6 +117,10 @@ QCoro::Task<> WindowsVpnEngine::_verify(Generation generation) {
     if (!alive) {
         co_return;
     }
+    co_await _watch(generation);
+}
+
+QCoro::Task<> WindowsVpnEngine::_watch(Generation generation) {
     _emit(VpnStage::verifying);
     int failures = 0;
     while (generation_ == generation) {
@@ -117,13 +165,8 @@ QCoro::Task<bool> WindowsVpnEngine::_watchedWait(std::chrono::milliseconds durat
 }
 
 QCoro::Task<bool> WindowsVpnEngine::_checkLiveness(Generation generation) {
-    std::optional<ServiceStatus> status;
     std::exception_ptr failure;
-    try {
-        status = co_await service_.status();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::optional<ServiceStatus> status = co_await _askStatus(failure);
     if (failure) {
         if (generation_ == generation) {
             ++generation_;

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <optional>
 
 #include "core/clock.h"
 #include "vpn/egress_probe.h"
@@ -26,6 +28,8 @@ public:
     QCoro::Task<bool> prepare() override;
     QCoro::Task<> start(TunnelConfig config) override;
     QCoro::Task<> stop() override;
+    QCoro::Task<bool> adopt() override;
+    QCoro::Task<QString> serviceReport() override;
 
     static constexpr std::chrono::milliseconds startupWait{1200};
     static constexpr std::chrono::seconds reprobeInterval{60};
@@ -37,12 +41,16 @@ private:
     using Generation = std::uint64_t;
 
     QCoro::Task<> _verify(Generation generation);
+    // From `verifying` on: the egress probes and the watched waits between them.
+    QCoro::Task<> _watch(Generation generation);
     // Waits `duration`, a second at a time, checking liveness every fifth second. Answers
     // false when the run ended meanwhile (generation moved on or tunnel found down).
     QCoro::Task<bool> _watchedWait(std::chrono::milliseconds duration, Generation generation);
     // Whether the tunnel program still runs; when it does not, the run ends here and the
     // reason is reported, unless a stop is under way.
     QCoro::Task<bool> _checkLiveness(Generation generation);
+    // The service's status; none with `failure` set when the exchange failed.
+    QCoro::Task<std::optional<ServiceStatus>> _askStatus(std::exception_ptr& failure);
     void _emit(VpnStage stage, std::optional<QString> egressIp = std::nullopt,
                std::optional<QString> message = std::nullopt);
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "service_install_hint.h"
+
 namespace zemora {
 
 namespace {
@@ -13,12 +15,16 @@ std::string withCode(const char* text, unsigned long code) {
 
 }  // namespace
 
+std::string serviceNotRunningText() {
+    // The text users are told to look for; the command is this platform's, as it ships.
+    const ServiceInstallHint hint = serviceInstallHint();
+    return std::string("The Zemora VPN service is not running. Install it once ") +
+           (hint.fromElevatedPrompt ? "from an elevated prompt: " : "from a terminal: ") +
+           hint.command;
+}
+
 ServiceUnavailableException serviceNotRunning() {
-    // The same instruction on every platform: it is the text users are told to look for, and
-    // the command names the program as it ships.
-    return ServiceUnavailableException(
-        "The Zemora VPN service is not running. Install it once from an elevated prompt: "
-        "zemora-service.exe install");
+    return ServiceUnavailableException(serviceNotRunningText());
 }
 
 ServiceUnavailableException serviceUnreachable(unsigned long code) {

@@ -5,6 +5,7 @@ bus of its own with the profile's keyring, as scripts/demo starts it, and on the
 accessibility bus (a11y_bus_bridge.py)."""
 
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -69,6 +70,11 @@ class RunningApp:
             display.ask_to_close(self.window())
         finally:
             display.close()
+
+    def kill(self):
+        """Ends the app at once, as a crash or a killed session would, with no chance to
+        bring its tunnel down."""
+        os.kill(self.pid, signal.SIGKILL)
 
     def wait_exit(self, timeout):
         """The app's exit status, or None while it still runs after `timeout`."""

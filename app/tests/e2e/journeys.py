@@ -146,9 +146,12 @@ class Journeys(unittest.TestCase):
         self.assertEqual(self.product.service.kill_tunnel(), 1)
         # The app looks at the tunnel every 5 s.
         self.status(app, "Connection error", timeout=SLOW)
-        message = app.tree.wait_text(lambda text: text.startswith("the tunnel stopped"))
-        # Its last output lines, in order (the program's other stream may come between them).
-        lines = message.split("\n")
+        message = app.tree.wait_text("The tunnel stopped unexpectedly. Connect again to retry.")
+        # Below it, for support, the service's words with the program's last output lines, in
+        # order (the program's other stream may come between them).
+        detail = app.tree.wait_text(lambda text: text.startswith(
+            "Details for support:\nthe tunnel stopped\n"))
+        lines = detail.split("\n")
         self.assertIn("lost the way to the node 1", lines)
         self.assertIn("lost the way to the node 2", lines)
         self.assertLess(lines.index("lost the way to the node 1"),
@@ -157,6 +160,7 @@ class Journeys(unittest.TestCase):
         self.connect(app)
         self.assertEqual(len(self.product.service.tunnels()), 1)
         app.tree.absent("alert", message)
+        app.tree.wait_for(lambda _: detail not in app.tree.texts(), "the old detail gone")
 
     def test_restart_keeps_session_and_choices(self):
         app, number = self.signed_up()
@@ -199,6 +203,46 @@ class Journeys(unittest.TestCase):
         tree.tab("Cuenta")
         tree.button("Mostrar número")
         tree.wait_text(grouped(number))
+
+    def test_close_while_connected_stops_the_tunnel(self):
+        # No tray on this display: closing the window is quitting, so the tunnel goes first.
+        app, _ = self.signed_up()
+        self.connect(app)
+        self.assertEqual(len(self.product.service.tunnels()), 1)
+
+        app.close()
+        self.assertEqual(app.wait_exit(SLOW), 0, app.log())
+        self.assertEqual(self.product.service.tunnels(), [], "no tunnel outlives the app")
+
+        again = self.start()
+        tree = again.tree
+        tree.wait_screen("Home", timeout=SLOW)
+        self.status(again, "Disconnected")
+        tree.find("push button", "connect")
+        self.assertEqual(self.product.service.tunnels(), [])
+
+    def test_running_tunnel_is_adopted_at_start(self):
+        app, _ = self.signed_up()
+        self.connect(app)
+        # The app ends without a word, leaving the service running the tunnel.
+        app.kill()
+        self.assertIsNotNone(app.wait_exit(SLOW))
+        self.assertEqual(len(self.product.service.tunnels()), 1)
+        probes = len(self.product.backend.requests("/ip"))
+
+        again = self.start()
+        tree = again.tree
+        tree.wait_screen("Home", timeout=SLOW)
+        # Verified from outside as a connection is, then shown as it is.
+        self.status(again, "Connected")
+        tree.wait_text(f"Exit IP: {EXIT_IP}")
+        self.assertGreater(len(self.product.backend.requests("/ip")), probes)
+        self.assertEqual(len(self.product.backend.requests("/api/subscription")), 1,
+                         "adopting asks the backend for nothing")
+
+        tree.button("disconnect")
+        self.status(again, "Disconnected")
+        tree.wait_for(lambda _: not self.product.service.tunnels(), "the tunnel stopped")
 
     def test_sign_out_and_back_in_by_number(self):
         app, number = self.signed_up(paid=False)

@@ -17,14 +17,16 @@
 // worked through the probe.
 template <typename Engine>
 struct AppWithEngine : AppWindowProbe {
-    AppWithEngine(MemorySecureStore& store, const QUrl& backend, const QStringList& languages)
+    // `log`: the app's own log, as main() keeps one; none by default.
+    AppWithEngine(MemorySecureStore& store, const QUrl& backend, const QStringList& languages,
+                  AppLog* log = nullptr, StartupChoices* startup = nullptr)
         : providers(store, clock, RunningApp::configFor(backend),
                     [this, &store] {
                         auto made = makeEngine(store);
                         engine = made.get();
                         return made;
                     }),
-          host(providers, languages) {}
+          host(providers, languages, log, startup) {}
 
     VirtualClock clock;
     // Made when the app first reaches for its engine.

@@ -28,11 +28,21 @@ public:
         co_return;
     }
 
+    QCoro::Task<bool> adopt() override {
+        ++adoptCalls;
+        co_return adoptAnswer;
+    }
+
+    QCoro::Task<QString> serviceReport() override { co_return serviceReportText; }
+
     void report(const VpnStatus& status) { emit statusChanged(status); }
 
     bool prepareAnswer = true;
     std::exception_ptr prepareFailure;
     std::exception_ptr stopFailure;
+    bool adoptAnswer = false;
+    QString serviceReportText = QStringLiteral("tunnel running");
+    int adoptCalls = 0;
     int prepareCalls = 0;
     int stopCalls = 0;
     QList<TunnelConfig> started;

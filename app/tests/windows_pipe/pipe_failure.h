@@ -24,8 +24,15 @@ inline std::string unreachableText(unsigned long code) {
     return "Could not reach the Zemora VPN service (error " + std::to_string(code) + ").";
 }
 
+// Each platform names its own way of installing the service.
+#ifdef _WIN32
 inline const std::string kNotRunningText =
     "The Zemora VPN service is not running. Install it once from an elevated prompt: "
     "zemora-service.exe install";
+#else
+inline const std::string kNotRunningText =
+    "The Zemora VPN service is not running. Install it once from a terminal: "
+    "sudo /usr/lib/zemora/service/zemora-service install";
+#endif
 
 }  // namespace zemora::test

@@ -22,6 +22,7 @@
 #include "options.h"
 #include "plan_routes.h"
 #include "router.h"
+#include "site_routes.h"
 #include "termination_signal.h"
 #include "test_routes.h"
 #include "tunnel_routes.h"
@@ -67,6 +68,7 @@ void installRoutes(httplib::Server& server, BackendState& state) {
     installPlanRoutes(router, state);
     installUpdateRoutes(router, state);
     installEchoRoutes(router);
+    installSiteRoutes(router);
     router.addNotFoundFallback();
 }
 
