@@ -19,7 +19,9 @@ Shape {
     // texels for every pixel of the window on every frame.
     layer.enabled: true
     layer.smooth: false
-    layer.textureSize: Qt.size(Math.ceil(width / 4), Math.ceil(height / 4))
+    // Qt.size() gives a QSizeF, which the layer rounds to its whole-texel QSize; the tooling
+    // does not know that conversion.
+    layer.textureSize: Qt.size(Math.ceil(width / 4), Math.ceil(height / 4)) // qmllint disable type
 
     Behavior on tone {
         ColorAnimation {
