@@ -15,7 +15,10 @@
 #include "api/bff_http_error.h"
 #include "api/connect_watchdog.h"
 #include "api/json_object_reader.h"
+#include "api/network_log.h"
 #include "api/reply_helpers.h"
+#include "core/extra_trust.h"
+#include "core/reply_size_limit.h"
 #include "core/secure_store.h"
 #include "core/secure_store_error.h"
 
@@ -202,22 +205,38 @@ QNetworkRequest BffClient::networkRequest(const QUrl& url, const HttpHeaders& ex
     request.setTransferTimeout(static_cast<int>(receiveTimeout.count()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
+    // Said here rather than left to the default: a redirect may go elsewhere, but never from
+    // HTTPS down to plain HTTP.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    trustAlso(request, options_.extraTrustedCertificates);
     return request;
 }
 
 BffHttpError BffClient::transportFailure(const QNetworkReply& reply, bool connectTimedOut,
                                          std::chrono::milliseconds receiveTimeout) const {
+    QString reason;
     if (connectTimedOut) {
-        return BffHttpError(QStringLiteral("could not connect to %1 within %2")
-                                .arg(reply.url().host(), durationText(options_.connectTimeout)));
+        reason = QStringLiteral("could not connect to %1 within %2")
+                     .arg(reply.url().host(), durationText(options_.connectTimeout));
+    } else if (reply.error() == QNetworkReply::OperationCanceledError ||
+               reply.error() == QNetworkReply::TimeoutError) {
+        // Qt cancels a reply whose transfer time-out ran out; the other cancellations
+        // (connect time-out, size limit) are told apart before this.
+        reason = QStringLiteral("no data from %1 for %2")
+                     .arg(reply.url().host(), durationText(receiveTimeout));
+    } else {
+        reason = reply.errorString();
     }
-    // Qt cancels a reply whose transfer time-out ran out; nothing else here cancels one.
-    if (reply.error() == QNetworkReply::OperationCanceledError ||
-        reply.error() == QNetworkReply::TimeoutError) {
-        return BffHttpError(QStringLiteral("no data from %1 for %2")
-                                .arg(reply.url().host(), durationText(receiveTimeout)));
-    }
-    return BffHttpError(reply.errorString());
+    logRequestFailure(reply, reason);
+    return BffHttpError(reason);
+}
+
+BffHttpError BffClient::oversizeFailure(const QNetworkReply& reply, qint64 maxBytes) const {
+    const QString reason = QStringLiteral("the reply of %1 is longer than %2")
+                               .arg(reply.url().host(), ReplySizeLimit::describe(maxBytes));
+    logRequestFailure(reply, reason);
+    return BffHttpError(reason);
 }
 
 QCoro::Task<BffResponse> BffClient::send(Request request) {
@@ -240,8 +259,12 @@ QCoro::Task<BffResponse> BffClient::send(Request request) {
         sendsBody ? network_.sendCustomRequest(networkRequest, request.method, payload)
                   : network_.sendCustomRequest(networkRequest, request.method));
     const ConnectWatchdog watchdog(reply.get(), options_.connectTimeout);
+    const ReplySizeLimit sizeLimit(reply.get(), options_.maxReplyBytes);
     co_await reply.get();
 
+    if (sizeLimit.exceeded()) {
+        throw oversizeFailure(*reply, options_.maxReplyBytes);
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportError(reply->error())) {
         throw transportFailure(*reply, watchdog.fired(), options_.receiveTimeout);

@@ -87,6 +87,9 @@ AppUpdateInfo AppUpdateInfo::fromJson(const QJsonObject& json) {
         .zsyncPath = reader.nullableText(QStringLiteral("zsyncPath")),
         .sha256 = reader.requireText(QStringLiteral("sha256")).toLower(),
         .minSupportedBuild = reader.optionalInt(QStringLiteral("minSupportedBuild"), 1),
+        .sizeBytes = reader.isAbsentOrNull(QStringLiteral("sizeBytes"))
+                         ? std::nullopt
+                         : std::optional<qint64>(reader.requireSize(QStringLiteral("sizeBytes"))),
     };
 }
 

@@ -99,6 +99,9 @@ struct AppUpdateInfo {
     QString sha256 = {};
     // Builds below it must update.
     int minSupportedBuild = 1;
+    // Size of the installer in bytes, when the backend says: the download must have exactly
+    // this many bytes before its digest is worth taking.
+    std::optional<qint64> sizeBytes = {};
 
     static AppUpdateInfo fromJson(const QJsonObject& json);
     friend bool operator==(const AppUpdateInfo&, const AppUpdateInfo&) = default;

@@ -173,7 +173,8 @@ private:
 
 private slots:
     void initTestCase() {
-        backend_ = std::make_unique<DevbackendProcess>();
+        // Over HTTPS, as the product downloads its updates.
+        backend_ = std::make_unique<DevbackendProcess>(QStringList{}, DevbackendTls{});
         QVERIFY2(backend_->startError().isEmpty(), qPrintable(backend_->startError()));
     }
 
@@ -182,7 +183,8 @@ private slots:
         temp_ = std::make_unique<QTemporaryDir>();
         QVERIFY(temp_->isValid());
         store_ = std::make_unique<MemorySecureStore>();
-        client_ = std::make_unique<BffClient>(*store_, backend_->baseUrl());
+        client_ =
+            std::make_unique<BffClient>(*store_, backend_->baseUrl(), trustingOptions(*backend_));
         engine_ = std::make_unique<FakeVpnEngine>();
         host_ = std::make_unique<RecordingInstallerHost>(*engine_);
         clock_ = std::make_unique<VirtualClock>();
@@ -771,6 +773,8 @@ private slots:
         });
         AppConfig config = AppConfig::builtIn();
         config.bffBaseUrl = backend_->baseUrl();
+        // The providers hand the configuration's authorities to the client they build.
+        config.extraTrustedCertificates = backend_->authorities();
         int enginesMade = 0;
         FakeVpnEngine* engine = nullptr;
         Providers providers(

@@ -8,8 +8,15 @@
 #include <QStringDecoder>
 #include <memory>
 
-EgressProbe::EgressProbe(QUrl ipEchoUrl, std::chrono::milliseconds timeout)
-    : ipEchoUrl_(std::move(ipEchoUrl)), timeout_(timeout) {}
+#include "api/network_log.h"
+#include "core/extra_trust.h"
+#include "core/reply_size_limit.h"
+
+EgressProbe::EgressProbe(QUrl ipEchoUrl, std::chrono::milliseconds timeout,
+                         QList<QSslCertificate> extraTrustedCertificates)
+    : ipEchoUrl_(std::move(ipEchoUrl)),
+      timeout_(timeout),
+      extraTrustedCertificates_(std::move(extraTrustedCertificates)) {}
 
 QCoro::Task<std::optional<QString>> EgressProbe::probe() const {
     // A client of its own for each probe: connections kept from before the tunnel came up
@@ -20,14 +27,24 @@ QCoro::Task<std::optional<QString>> EgressProbe::probe() const {
     request.setTransferTimeout(int(timeout_.count()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    trustAlso(request, extraTrustedCertificates_);
     const std::unique_ptr<QNetworkReply> reply(network.get(request));
+    const ReplySizeLimit sizeLimit(reply.get(), maxAnswerBytes);
     co_await reply.get();
+    if (sizeLimit.exceeded()) {
+        logRequestFailure(*reply, QStringLiteral("the answer is longer than %1")
+                                      .arg(ReplySizeLimit::describe(maxAnswerBytes)));
+        co_return std::nullopt;
+    }
     // Errors below 200 are the transport's (refused, timed out, aborted); from 200 on Qt
     // names HTTP statuses, whose body is still the answer.
     const QNetworkReply::NetworkError error = reply->error();
     const bool transportFailed =
         (error != QNetworkReply::NoError && error < 200) || error == QNetworkReply::ProtocolFailure;
     if (transportFailed || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
+        logRequestFailure(*reply, reply->errorString());
         co_return std::nullopt;
     }
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
