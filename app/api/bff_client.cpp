@@ -17,8 +17,8 @@
 #include "api/json_object_reader.h"
 #include "api/network_log.h"
 #include "api/reply_helpers.h"
+#include "core/bounded_reply_body.h"
 #include "core/extra_trust.h"
-#include "core/reply_size_limit.h"
 #include "core/secure_store.h"
 #include "core/secure_store_error.h"
 
@@ -234,7 +234,7 @@ BffHttpError BffClient::transportFailure(const QNetworkReply& reply, bool connec
 
 BffHttpError BffClient::oversizeFailure(const QNetworkReply& reply, qint64 maxBytes) const {
     const QString reason = QStringLiteral("the reply of %1 is longer than %2")
-                               .arg(reply.url().host(), ReplySizeLimit::describe(maxBytes));
+                               .arg(reply.url().host(), BoundedReplyBody::describe(maxBytes));
     logRequestFailure(reply, reason);
     return BffHttpError(reason);
 }
@@ -248,6 +248,11 @@ QCoro::Task<BffResponse> BffClient::send(Request request) {
     }
     QNetworkRequest networkRequest =
         this->networkRequest(urlFor(request.path, request.query), headers, options_.receiveTimeout);
+    // API bodies come as they are. Left to itself Qt asks for gzip and inflates it; an endless
+    // compressed body then stops coming after 8 MiB of output while the connection stays
+    // busy, so that neither the size limit nor the receive time-out would end it. Asked for
+    // the plain form, Qt inflates nothing, whatever the server sends.
+    networkRequest.setRawHeader("Accept-Encoding", "identity");
     // A POST without a body still says that its body is empty: HTTP/1.1 servers may refuse a
     // request that could carry a body but gives no length (411, or 400 before routing).
     const bool sendsBody = request.body || request.method == "POST" || request.method == "PUT" ||
@@ -259,10 +264,10 @@ QCoro::Task<BffResponse> BffClient::send(Request request) {
         sendsBody ? network_.sendCustomRequest(networkRequest, request.method, payload)
                   : network_.sendCustomRequest(networkRequest, request.method));
     const ConnectWatchdog watchdog(reply.get(), options_.connectTimeout);
-    const ReplySizeLimit sizeLimit(reply.get(), options_.maxReplyBytes);
+    BoundedReplyBody body(reply.get(), options_.maxReplyBytes);
     co_await reply.get();
 
-    if (sizeLimit.exceeded()) {
+    if (body.exceeded()) {
         throw oversizeFailure(*reply, options_.maxReplyBytes);
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -271,7 +276,7 @@ QCoro::Task<BffResponse> BffClient::send(Request request) {
     }
     BffResponse response;
     response.statusCode = status.toInt();
-    response.rawBody = reply->readAll();
+    response.rawBody = body.take();
     response.body = BffResponse::decodeBody(response.rawBody, reply->rawHeader("Content-Type"));
     co_return response;
 }

@@ -16,7 +16,7 @@
 #include "api/download_total.h"
 #include "api/network_log.h"
 #include "api/reply_helpers.h"
-#include "core/reply_size_limit.h"
+#include "core/bounded_reply_body.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ QCoro::Task<> BffClient::downloadAppUpdate(QString address, QString targetFile,
                                             .arg(*expectedBytes)
                                       : QStringLiteral("the server sends %1 bytes, more than %2")
                                             .arg(length)
-                                            .arg(ReplySizeLimit::describe(maxBytes));
+                                            .arg(BoundedReplyBody::describe(maxBytes));
             reply->abort();
         }
     };
@@ -94,7 +94,7 @@ QCoro::Task<> BffClient::downloadAppUpdate(QString address, QString targetFile,
             sizeError = QStringLiteral("the download is longer than %1")
                             .arg(expectedBytes
                                      ? QStringLiteral("the announced %1 bytes").arg(*expectedBytes)
-                                     : ReplySizeLimit::describe(maxBytes));
+                                     : BoundedReplyBody::describe(maxBytes));
             reply->abort();
             return;
         }

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "api/network_log.h"
+#include "core/bounded_reply_body.h"
 #include "core/extra_trust.h"
-#include "core/reply_size_limit.h"
 
 EgressProbe::EgressProbe(QUrl ipEchoUrl, std::chrono::milliseconds timeout,
                          QList<QSslCertificate> extraTrustedCertificates)
@@ -30,12 +30,14 @@ QCoro::Task<std::optional<QString>> EgressProbe::probe() const {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     trustAlso(request, extraTrustedCertificates_);
+    // Nothing inflated (see BffClient::send).
+    request.setRawHeader("Accept-Encoding", "identity");
     const std::unique_ptr<QNetworkReply> reply(network.get(request));
-    const ReplySizeLimit sizeLimit(reply.get(), maxAnswerBytes);
+    BoundedReplyBody body(reply.get(), maxAnswerBytes);
     co_await reply.get();
-    if (sizeLimit.exceeded()) {
+    if (body.exceeded()) {
         logRequestFailure(*reply, QStringLiteral("the answer is longer than %1")
-                                      .arg(ReplySizeLimit::describe(maxAnswerBytes)));
+                                      .arg(BoundedReplyBody::describe(maxAnswerBytes)));
         co_return std::nullopt;
     }
     // Errors below 200 are the transport's (refused, timed out, aborted); from 200 on Qt
@@ -48,7 +50,7 @@ QCoro::Task<std::optional<QString>> EgressProbe::probe() const {
         co_return std::nullopt;
     }
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString address = QString(decoder.decode(reply->readAll())).trimmed();
+    const QString address = QString(decoder.decode(body.take())).trimmed();
     if (decoder.hasError() || address.isEmpty()) {
         co_return std::nullopt;
     }
