@@ -37,6 +37,8 @@ public:
     QString flagEmoji() const;
 
     static ServerInfo fromJson(const QJsonObject& json, const QString& path);
+    // The servers of a reply of GET /api/servers, in reply order.
+    static QList<ServerInfo> listFromJson(const QJsonObject& reply);
     friend bool operator==(const ServerInfo&, const ServerInfo&) = default;
 };
 

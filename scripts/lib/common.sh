@@ -19,6 +19,13 @@ zemora_build_release_service() {
   cmake --build "$ZEMORA_BUILD/release-service" -j "$ZEMORA_JOBS" --target zemora-service fake-tunnel
 }
 
+# Configures the fuzz tree with clang and builds its fuzz targets alone.
+zemora_build_fuzz() {
+  CC=clang CXX=clang++ cmake -S "$ZEMORA_ROOT" -B "$ZEMORA_BUILD/fuzz" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMORA_BUILD_FUZZ=ON "$@"
+  cmake --build "$ZEMORA_BUILD/fuzz" -j "$ZEMORA_JOBS" --target zemora_fuzzers
+}
+
 # Configures and builds the Windows tree with mingw-w64.
 zemora_build_windows() {
   cmake -S "$ZEMORA_ROOT" -B "$ZEMORA_BUILD/windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
