@@ -9,9 +9,8 @@ class QNetworkReply;
 // Takes in the body of a reply as it arrives and aborts the reply once it grows beyond what
 // its reader can use, so that a broken or hostile server cannot fill the app's memory with an
 // endless or huge answer: as soon as the announced length or the bytes received pass
-// `maxBytes`. The body is read as it comes (Qt stops reading from the connection while
-// what it holds for the reader is not taken, so a limit above that would never be seen
-// passed).
+// `maxBytes`. The body is taken in as it comes, so that what the app holds of it never
+// passes the limit by more than one piece.
 class BoundedReplyBody {
 public:
     BoundedReplyBody(QNetworkReply* reply, qint64 maxBytes);
