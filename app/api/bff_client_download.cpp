@@ -72,7 +72,7 @@ QCoro::Task<> BffClient::downloadAppUpdate(QString address, QString targetFile,
                                       : QStringLiteral("the server sends %1 bytes, more than %2")
                                             .arg(length)
                                             .arg(BoundedReplyBody::describe(maxBytes));
-            reply->abort();
+            abortLater(reply.get());
         }
     };
 
@@ -95,12 +95,12 @@ QCoro::Task<> BffClient::downloadAppUpdate(QString address, QString targetFile,
                             .arg(expectedBytes
                                      ? QStringLiteral("the announced %1 bytes").arg(*expectedBytes)
                                      : BoundedReplyBody::describe(maxBytes));
-            reply->abort();
+            abortLater(reply.get());
             return;
         }
         if (file.write(chunk) != chunk.size()) {
             writeError = file.errorString();
-            reply->abort();
+            abortLater(reply.get());
             return;
         }
         received += chunk.size();

@@ -3,6 +3,11 @@
 #include <QNetworkReply>
 #include <utility>
 
+void abortLater(QNetworkReply* reply) {
+    // Dropped when the reply is gone first.
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
 BoundedReplyBody::BoundedReplyBody(QNetworkReply* reply, qint64 maxBytes)
     : reply_(reply), maxBytes_(maxBytes) {
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &receiver_, [this] {
@@ -11,7 +16,7 @@ BoundedReplyBody::BoundedReplyBody(QNetworkReply* reply, qint64 maxBytes)
             reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
         if (!exceeded_ && announced && length > maxBytes_) {
             exceeded_ = true;
-            reply_->abort();
+            abortLater(reply_);
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, &receiver_, [this] { takeIn(); });
@@ -26,7 +31,7 @@ void BoundedReplyBody::takeIn() {
     if (body_.size() > maxBytes_) {
         exceeded_ = true;
         body_.clear();
-        reply_->abort();
+        abortLater(reply_);
     }
 }
 

@@ -6,6 +6,11 @@
 
 class QNetworkReply;
 
+// Aborts `reply` from the event loop rather than at once. Called from one of the reply's own
+// signals, an abort at once would end its awaiting coroutine inside that signal, which may
+// then delete the reply (and whatever listens to it) while the signal is still being sent.
+void abortLater(QNetworkReply* reply);
+
 // Takes in the body of a reply as it arrives and aborts the reply once it grows beyond what
 // its reader can use, so that a broken or hostile server cannot fill the app's memory with an
 // endless or huge answer: as soon as the announced length or the bytes received pass

@@ -18,6 +18,7 @@
 #include "support/devbackend_process.h"
 #include "support/memory_secure_store.h"
 #include "support/task_runner.h"
+#include "vpn/egress_probe.h"
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -294,6 +295,38 @@ private slots:
                          .contains(QStringLiteral("longer than 2 MiB")),
                      outcome.errorAs<BffHttpError>()->what());
             QVERIFY(!QFile::exists(file));
+        });
+    }
+
+    // The exit-address probe gives no address for any of them, within its own time-out.
+    void aBrokenEchoGivesNoAddress_data() {
+        QTest::addColumn<AnswerOrder>("answer");
+        QTest::newRow("an answer that never ends") << fault("endless");
+        QTest::newRow("an answer that stalls") << fault("stall");
+        QTest::newRow("an answer cut in the middle") << fault("cut");
+        QTest::newRow("300 MiB announced") << fault("huge-body");
+        QTest::newRow("a 16 MiB header") << fault("huge-header");
+        QTest::newRow("5000 bytes of text")
+            << textBody(QString(5000, QLatin1Char('1')), QStringLiteral("text/plain"));
+    }
+
+    void aBrokenEchoGivesNoAddress() {
+        QFETCH(AnswerOrder, answer);
+        guarded([&] {
+            orderAnswer(QStringLiteral("/ip"), answer);
+            const EgressProbe probe(backend_->baseUrl().resolved(QUrl(QStringLiteral("/ip"))),
+                                    shortReceiveTimeout, backend_->authorities());
+            QElapsedTimer elapsed;
+            elapsed.start();
+
+            const auto outcome = runTask(probe.probe(), seconds(30));
+
+            QVERIFY2(outcome.succeeded(), qPrintable(outcome.describe()));
+            QCOMPARE(*outcome.value, std::nullopt);
+            QVERIFY2(elapsed.elapsed() < endsWithinMs,
+                     qPrintable(QString::number(elapsed.elapsed())));
+            // The echo answers normally again afterwards.
+            QCOMPARE(await(probe.probe()), std::optional<QString>(QStringLiteral("203.0.113.7")));
         });
     }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "api/network_log.h"
+#include "api/reply_helpers.h"
 #include "core/bounded_reply_body.h"
 #include "core/extra_trust.h"
 
@@ -20,9 +21,11 @@ EgressProbe::EgressProbe(QUrl ipEchoUrl, std::chrono::milliseconds timeout,
 
 QCoro::Task<std::optional<QString>> EgressProbe::probe() const {
     // A client of its own for each probe: connections kept from before the tunnel came up
-    // (or went down) would take the old route.
-    QNetworkAccessManager network;
-    network.setAutoDeleteReplies(false);
+    // (or went down) would take the old route. Both it and the reply go from the event
+    // loop: the probe may end inside a signal of its reply (an abort for its size), where
+    // neither may be deleted under the signal.
+    const std::unique_ptr<QNetworkAccessManager, DeleteLater> network(new QNetworkAccessManager);
+    network->setAutoDeleteReplies(false);
     QNetworkRequest request(ipEchoUrl_);
     request.setTransferTimeout(int(timeout_.count()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
@@ -32,7 +35,7 @@ QCoro::Task<std::optional<QString>> EgressProbe::probe() const {
     trustAlso(request, extraTrustedCertificates_);
     // Nothing inflated (see BffClient::send).
     request.setRawHeader("Accept-Encoding", "identity");
-    const std::unique_ptr<QNetworkReply> reply(network.get(request));
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(network->get(request));
     BoundedReplyBody body(reply.get(), maxAnswerBytes);
     co_await reply.get();
     if (body.exceeded()) {
