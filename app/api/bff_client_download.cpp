@@ -56,10 +56,10 @@ QCoro::Task<> BffClient::downloadAppUpdate(QString address, QString targetFile,
     const qint64 maxBytes = expectedBytes.value_or(options_.maxUnannouncedDownloadBytes);
     QString sizeError;
     const auto checkAnnouncedLength = [&] {
-        bool announced = false;
-        const qint64 length =
-            reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
-        if (!announced || !sizeError.isEmpty() ||
+        // A compressed length says nothing of the file's; its end is counted instead.
+        const qint64 length = expectedDownloadTotal(reply->rawHeader("Content-Length"),
+                                                    reply->rawHeader("Content-Encoding"));
+        if (length < 0 || !sizeError.isEmpty() ||
             !isSuccessStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute))) {
             return;
         }
