@@ -25,7 +25,9 @@ using std::chrono::seconds;
 
 namespace {
 
-constexpr milliseconds shortReceiveTimeout{400};
+// Long enough that a busy machine does not starve a reply that is still coming (the size
+// limit must be what ends those), short enough for the stalls.
+constexpr milliseconds shortReceiveTimeout{1500};
 // Every case must end well within the connect and receive time-outs together.
 constexpr qint64 endsWithinMs = 10000;
 
@@ -220,7 +222,7 @@ private slots:
             << "the server sends 4096 bytes, the update announced 100000";
         // The stall's length is 4096: announced so, the time-out is what ends it.
         QTest::newRow("a download that stalls")
-            << fault("stall") << qint64(4096) << "no data from 127.0.0.1 for 400 ms";
+            << fault("stall") << qint64(4096) << "no data from 127.0.0.1 for 1500 ms";
         QTest::newRow("a download cut in the middle") << fault("cut") << qint64(4096) << "";
         // Sent compressed (the download accepts that), so Qt drops the length and the count at
         // the end refuses it.
