@@ -87,6 +87,16 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring, fonts-noto-color-emoji, qt6-
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${zemora_maintainer_scripts})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# A tree whose app trusts an extra certificate authority (a test tree) is never packaged:
+# CPack stops before it writes a package.
+if(ZEMORA_TRUST_EXTRA_CA)
+    set(zemora_refuse_package ${PROJECT_BINARY_DIR}/zemora-refuse-package.cmake)
+    file(WRITE ${zemora_refuse_package}
+         "message(FATAL_ERROR \"this tree's app trusts the certificate authority named by "
+         "ZEMORA_EXTRA_CA_FILE: make the package with scripts/package\")\n")
+    set(CPACK_PRE_BUILD_SCRIPTS ${zemora_refuse_package})
+endif()
+
 include(CPack)
 
 if(BUILD_TESTING)

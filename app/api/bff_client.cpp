@@ -15,7 +15,10 @@
 #include "api/bff_http_error.h"
 #include "api/connect_watchdog.h"
 #include "api/json_object_reader.h"
+#include "api/network_log.h"
 #include "api/reply_helpers.h"
+#include "core/bounded_reply_body.h"
+#include "core/extra_trust.h"
 #include "core/secure_store.h"
 #include "core/secure_store_error.h"
 
@@ -202,22 +205,38 @@ QNetworkRequest BffClient::networkRequest(const QUrl& url, const HttpHeaders& ex
     request.setTransferTimeout(static_cast<int>(receiveTimeout.count()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
+    // Said here rather than left to the default: a redirect may go elsewhere, but never from
+    // HTTPS down to plain HTTP.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    trustAlso(request, options_.extraTrustedCertificates);
     return request;
 }
 
 BffHttpError BffClient::transportFailure(const QNetworkReply& reply, bool connectTimedOut,
                                          std::chrono::milliseconds receiveTimeout) const {
+    QString reason;
     if (connectTimedOut) {
-        return BffHttpError(QStringLiteral("could not connect to %1 within %2")
-                                .arg(reply.url().host(), durationText(options_.connectTimeout)));
+        reason = QStringLiteral("could not connect to %1 within %2")
+                     .arg(reply.url().host(), durationText(options_.connectTimeout));
+    } else if (reply.error() == QNetworkReply::OperationCanceledError ||
+               reply.error() == QNetworkReply::TimeoutError) {
+        // Qt cancels a reply whose transfer time-out ran out; the other cancellations
+        // (connect time-out, size limit) are told apart before this.
+        reason = QStringLiteral("no data from %1 for %2")
+                     .arg(reply.url().host(), durationText(receiveTimeout));
+    } else {
+        reason = reply.errorString();
     }
-    // Qt cancels a reply whose transfer time-out ran out; nothing else here cancels one.
-    if (reply.error() == QNetworkReply::OperationCanceledError ||
-        reply.error() == QNetworkReply::TimeoutError) {
-        return BffHttpError(QStringLiteral("no data from %1 for %2")
-                                .arg(reply.url().host(), durationText(receiveTimeout)));
-    }
-    return BffHttpError(reply.errorString());
+    logRequestFailure(reply, reason);
+    return BffHttpError(reason);
+}
+
+BffHttpError BffClient::oversizeFailure(const QNetworkReply& reply, qint64 maxBytes) const {
+    const QString reason = QStringLiteral("the reply of %1 is longer than %2")
+                               .arg(reply.url().host(), BoundedReplyBody::describe(maxBytes));
+    logRequestFailure(reply, reason);
+    return BffHttpError(reason);
 }
 
 QCoro::Task<BffResponse> BffClient::send(Request request) {
@@ -229,6 +248,11 @@ QCoro::Task<BffResponse> BffClient::send(Request request) {
     }
     QNetworkRequest networkRequest =
         this->networkRequest(urlFor(request.path, request.query), headers, options_.receiveTimeout);
+    // API bodies come as they are. Left to itself Qt asks for gzip and inflates it; an endless
+    // compressed body then stops coming after 8 MiB of output while the connection stays
+    // busy, so that neither the size limit nor the receive time-out would end it. Asked for
+    // the plain form, Qt inflates nothing, whatever the server sends.
+    networkRequest.setRawHeader("Accept-Encoding", "identity");
     // A POST without a body still says that its body is empty: HTTP/1.1 servers may refuse a
     // request that could carry a body but gives no length (411, or 400 before routing).
     const bool sendsBody = request.body || request.method == "POST" || request.method == "PUT" ||
@@ -240,15 +264,19 @@ QCoro::Task<BffResponse> BffClient::send(Request request) {
         sendsBody ? network_.sendCustomRequest(networkRequest, request.method, payload)
                   : network_.sendCustomRequest(networkRequest, request.method));
     const ConnectWatchdog watchdog(reply.get(), options_.connectTimeout);
+    BoundedReplyBody body(reply.get(), options_.maxReplyBytes);
     co_await reply.get();
 
+    if (body.exceeded()) {
+        throw oversizeFailure(*reply, options_.maxReplyBytes);
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || isTransportError(reply->error())) {
         throw transportFailure(*reply, watchdog.fired(), options_.receiveTimeout);
     }
     BffResponse response;
     response.statusCode = status.toInt();
-    response.rawBody = reply->readAll();
+    response.rawBody = body.take();
     response.body = BffResponse::decodeBody(response.rawBody, reply->rawHeader("Content-Type"));
     co_return response;
 }

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -38,6 +39,15 @@ struct BffClientOptions {
     // Headers sent with every request. "Accept: application/json" is added unless an
     // "Accept" entry is given here.
     HttpHeaders defaultHeaders;
+    // The longest reply body read into memory: every reply of the API is a small JSON
+    // document, so a longer one (a broken proxy, a hostile server) fails as soon as its
+    // announced length or its bytes pass this.
+    qint64 maxReplyBytes = qint64(8) * 1024 * 1024;
+    // The longest update download whose size the update does not announce.
+    qint64 maxUnannouncedDownloadBytes = qint64(512) * 1024 * 1024;
+    // Certificate authorities trusted besides the system's: none in the product (a test
+    // build may be given one, see AppConfig). Certificates are checked in full either way.
+    QList<QSslCertificate> extraTrustedCertificates;
 };
 
 // The app's only client of the backend API, and the keeper of this installation's identity:
@@ -115,9 +125,13 @@ public:
     // (bytes received so far, expected total or -1 when unknown)
     using DownloadProgress = std::function<void(qint64 received, qint64 total)>;
     // Streams `address` (a path resolved against the base address, or a full address) into
-    // `targetFile`, creating its folders. On failure no partial file is left behind.
+    // `targetFile`, creating its folders. On failure no partial file is left behind. With
+    // `expectedBytes` (the update's announced size) a file of any other size fails, a
+    // longer one as soon as it passes that size; without it the download may not pass
+    // maxUnannouncedDownloadBytes. A redirect from HTTPS to plain HTTP is refused.
     QCoro::Task<> downloadAppUpdate(QString address, QString targetFile,
-                                    DownloadProgress onProgress);
+                                    DownloadProgress onProgress,
+                                    std::optional<qint64> expectedBytes = std::nullopt);
 
 private:
     struct Request {
@@ -147,9 +161,11 @@ private:
     QNetworkRequest networkRequest(const QUrl& url, const HttpHeaders& extraHeaders,
                                    std::chrono::milliseconds receiveTimeout) const;
     QUrl urlFor(const QString& path, const QList<std::pair<QString, QString>>& query) const;
-    // The failure of a reply that brought no HTTP status.
+    // The failure of a reply that brought no HTTP status, logged.
     BffHttpError transportFailure(const QNetworkReply& reply, bool connectTimedOut,
                                   std::chrono::milliseconds receiveTimeout) const;
+    // The failure of a reply cut off for its size, logged.
+    BffHttpError oversizeFailure(const QNetworkReply& reply, qint64 maxBytes) const;
 
     SecureStore& store_;
     QUrl baseUrl_;

@@ -12,16 +12,7 @@ QCoro::Task<QList<ServerInfo>> BffClient::servers() {
     if (response.statusCode == 409) {
         throw conflict(response.body);
     }
-    const JsonObjectReader reply(response.successObject(), {});
-    const QJsonArray items = reply.requireArray(QStringLiteral("servers"));
-    QList<ServerInfo> servers;
-    servers.reserve(items.size());
-    for (qsizetype index = 0; index < items.size(); ++index) {
-        const QString path = QStringLiteral("servers[%1]").arg(index);
-        servers.append(
-            ServerInfo::fromJson(JsonObjectReader::of(items.at(index), path).object(), path));
-    }
-    co_return servers;
+    co_return ServerInfo::listFromJson(response.successObject());
 }
 
 QCoro::Task<TunnelConfig> BffClient::subscription(bool adblock, std::optional<QString> location) {

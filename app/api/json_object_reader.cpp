@@ -65,6 +65,14 @@ int JsonObjectReader::requireInt(const QString& key) const {
         integerIn(key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+qint64 JsonObjectReader::requireSize(const QString& key) const {
+    const std::optional<qint64> number = integerOf(object_.value(key));
+    if (!number || *number < 0) {
+        fail(key, "a count of bytes");
+    }
+    return *number;
+}
+
 QJsonObject JsonObjectReader::requireObject(const QString& key) const {
     const QJsonValue value = object_.value(key);
     if (!value.isObject()) {

@@ -34,6 +34,8 @@ public:
     std::optional<QString> nullableText(const QString& key) const;
     int optionalInt(const QString& key, int fallback) const;
     qint64 optionalInt64(const QString& key, qint64 fallback) const;
+    // A count of bytes: an integer from 0 up.
+    qint64 requireSize(const QString& key) const;
     bool optionalBool(const QString& key, bool fallback) const;
     std::optional<bool> nullableBool(const QString& key) const;
     QStringList optionalTextList(const QString& key) const;

@@ -35,6 +35,17 @@ ServerInfo ServerInfo::fromJson(const QJsonObject& json, const QString& path) {
     };
 }
 
+QList<ServerInfo> ServerInfo::listFromJson(const QJsonObject& reply) {
+    const QJsonArray items = JsonObjectReader(reply, {}).requireArray(QStringLiteral("servers"));
+    QList<ServerInfo> servers;
+    servers.reserve(items.size());
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const QString path = QStringLiteral("servers[%1]").arg(index);
+        servers.append(fromJson(JsonObjectReader::of(items.at(index), path).object(), path));
+    }
+    return servers;
+}
+
 DeviceInfo DeviceInfo::fromJson(const QJsonObject& json, const QString& path) {
     const JsonObjectReader reader(json, path);
     return DeviceInfo{
@@ -87,6 +98,9 @@ AppUpdateInfo AppUpdateInfo::fromJson(const QJsonObject& json) {
         .zsyncPath = reader.nullableText(QStringLiteral("zsyncPath")),
         .sha256 = reader.requireText(QStringLiteral("sha256")).toLower(),
         .minSupportedBuild = reader.optionalInt(QStringLiteral("minSupportedBuild"), 1),
+        .sizeBytes = reader.isAbsentOrNull(QStringLiteral("sizeBytes"))
+                         ? std::nullopt
+                         : std::optional<qint64>(reader.requireSize(QStringLiteral("sizeBytes"))),
     };
 }
 

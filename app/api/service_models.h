@@ -37,6 +37,8 @@ public:
     QString flagEmoji() const;
 
     static ServerInfo fromJson(const QJsonObject& json, const QString& path);
+    // The servers of a reply of GET /api/servers, in reply order.
+    static QList<ServerInfo> listFromJson(const QJsonObject& reply);
     friend bool operator==(const ServerInfo&, const ServerInfo&) = default;
 };
 
@@ -99,6 +101,9 @@ struct AppUpdateInfo {
     QString sha256 = {};
     // Builds below it must update.
     int minSupportedBuild = 1;
+    // Size of the installer in bytes, when the backend says: the download must have exactly
+    // this many bytes before its digest is worth taking.
+    std::optional<qint64> sizeBytes = {};
 
     static AppUpdateInfo fromJson(const QJsonObject& json);
     friend bool operator==(const AppUpdateInfo&, const AppUpdateInfo&) = default;

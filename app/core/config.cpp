@@ -1,6 +1,9 @@
 #include "core/config.h"
 
+#include <exception>
+
 #include "config_defaults.h"
+#include "core/extra_trust.h"
 #include "vpn/windows_pipe.h"
 
 namespace {
@@ -32,7 +35,14 @@ AppConfig AppConfig::builtIn() {
         .ipEchoUrl = QUrl(QStringLiteral(ZEMORA_DEFAULT_IP_ECHO_URL)),
         .telegramChannelUrl = QUrl(QStringLiteral(ZEMORA_DEFAULT_TELEGRAM_CHANNEL_URL)),
         .servicePipeName = QString::fromStdString(zemora::defaultServicePipeName()),
+        .extraTrustedCertificates = {},
     };
+}
+
+QString AppConfig::extraCaFileVariable() {
+    // Kept as plain bytes in the program, where the package's check looks for it.
+    static constexpr const char* name = ZEMORA_EXTRA_CA_FILE_VARIABLE;
+    return QString::fromLatin1(name);
 }
 
 AppConfig AppConfig::load(const QProcessEnvironment& environment) {
@@ -42,6 +52,19 @@ AppConfig AppConfig::load(const QProcessEnvironment& environment) {
     const QString pipe = environment.value(QString::fromLatin1(servicePipeVariable)).trimmed();
     if (!pipe.isEmpty()) {
         config.servicePipeName = pipe;
+    }
+    // Empty in the product, which then has no variable to read.
+    const QString caVariable = extraCaFileVariable();
+    const QString caFile =
+        caVariable.isEmpty() ? QString() : environment.value(caVariable).trimmed();
+    if (!caFile.isEmpty()) {
+        try {
+            config.extraTrustedCertificates = readAuthorities(caFile);
+        } catch (const std::exception& failure) {
+            throw AppConfigError(QStringLiteral("%1: %2")
+                                     .arg(caVariable, QString::fromUtf8(failure.what()))
+                                     .toStdString());
+        }
     }
     return config;
 }

@@ -26,7 +26,9 @@ Providers::~Providers() = default;
 
 BffClient& Providers::bffClient() {
     if (!bffClient_) {
-        bffClient_ = std::make_unique<BffClient>(store_, config_.bffBaseUrl);
+        BffClientOptions options;
+        options.extraTrustedCertificates = config_.extraTrustedCertificates;
+        bffClient_ = std::make_unique<BffClient>(store_, config_.bffBaseUrl, std::move(options));
     }
     return *bffClient_;
 }

@@ -132,7 +132,8 @@ QCoro::Task<> UpdateNotifier::downloadAndInstall() {
     QString path;
     try {
         path = destinationFor(temporaryDirectory_, info.buildNumber);
-        co_await client_.downloadAppUpdate(info.apkPath, path, _progressReceiver(generation));
+        co_await client_.downloadAppUpdate(info.apkPath, path, _progressReceiver(generation),
+                                           info.sizeBytes);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,4 +1,6 @@
 #include <QProcessEnvironment>
+#include <QSslConfiguration>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include "core/config.h"
@@ -94,6 +96,32 @@ private slots:
                                  << QStringLiteral("http://");
         QTest::newRow("not an address")
             << QStringLiteral("ZEMORA_IP_ECHO_URL") << QStringLiteral("http://exa mple.org");
+        QTest::newRow("no such authority file")
+            << QStringLiteral("ZEMORA_EXTRA_CA_FILE") << QStringLiteral("/nonexistent/ca.pem");
+        QTest::newRow("an authority file without a certificate")
+            << QStringLiteral("ZEMORA_EXTRA_CA_FILE") << QStringLiteral("/etc/hostname");
+    }
+
+    // This is a test build: it reads one more authority, and only from its variable. The
+    // package's build has no variable to read (checked on the package itself).
+    void extraAuthorityComesOnlyFromItsVariable() {
+        QCOMPARE(AppConfig::extraCaFileVariable(), QStringLiteral("ZEMORA_EXTRA_CA_FILE"));
+        QVERIFY(AppConfig::builtIn().extraTrustedCertificates.isEmpty());
+        QVERIFY(AppConfig::load(QProcessEnvironment()).extraTrustedCertificates.isEmpty());
+
+        const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+        QVERIFY(system.size() >= 2);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(system[0].toPem() + system[1].toPem());
+        file.close();
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("ZEMORA_EXTRA_CA_FILE"), file.fileName());
+
+        const AppConfig config = AppConfig::load(environment);
+
+        QCOMPARE(config.extraTrustedCertificates, (QList<QSslCertificate>{system[0], system[1]}));
+        QCOMPARE(config.bffBaseUrl, AppConfig::builtIn().bffBaseUrl);
     }
 
     void unusableOverrideIsRefused() {

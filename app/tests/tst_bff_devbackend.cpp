@@ -43,9 +43,11 @@ private:
 
 private slots:
     void initTestCase() {
+        // Over HTTPS, as the product speaks to its backend.
         backend_ = std::make_unique<DevbackendProcess>(
             QStringList{QStringLiteral("--update-version"), QStringLiteral("1.0.4"),
-                        QStringLiteral("--update-build"), QStringLiteral("8")});
+                        QStringLiteral("--update-build"), QStringLiteral("8")},
+            DevbackendTls{});
         QVERIFY2(backend_->baseUrl().isValid(), qPrintable(backend_->startError()));
     }
 
@@ -53,7 +55,8 @@ private slots:
         guarded([&] {
             await(backend_->post(QStringLiteral("/test/reset"), QJsonObject{}));
             store_ = MemorySecureStore();
-            client_ = std::make_unique<BffClient>(store_, backend_->baseUrl());
+            client_ = std::make_unique<BffClient>(store_, backend_->baseUrl(),
+                                                  trustingOptions(*backend_));
             await(client_->loadToken());
         });
     }
@@ -150,7 +153,7 @@ private slots:
 
             // Another installation recovers the number without a session.
             MemorySecureStore otherStore;
-            BffClient other(otherStore, backend_->baseUrl());
+            BffClient other(otherStore, backend_->baseUrl(), trustingOptions(*backend_));
             await(other.loadToken());
             const OtpStart recovery = await(other.recoveryStart(email));
             const QString recoveryCode = control(QStringLiteral("/test/otp?email=") + email)

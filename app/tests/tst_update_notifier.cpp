@@ -173,7 +173,8 @@ private:
 
 private slots:
     void initTestCase() {
-        backend_ = std::make_unique<DevbackendProcess>();
+        // Over HTTPS, as the product downloads its updates.
+        backend_ = std::make_unique<DevbackendProcess>(QStringList{}, DevbackendTls{});
         QVERIFY2(backend_->startError().isEmpty(), qPrintable(backend_->startError()));
     }
 
@@ -182,7 +183,8 @@ private slots:
         temp_ = std::make_unique<QTemporaryDir>();
         QVERIFY(temp_->isValid());
         store_ = std::make_unique<MemorySecureStore>();
-        client_ = std::make_unique<BffClient>(*store_, backend_->baseUrl());
+        client_ =
+            std::make_unique<BffClient>(*store_, backend_->baseUrl(), trustingOptions(*backend_));
         engine_ = std::make_unique<FakeVpnEngine>();
         host_ = std::make_unique<RecordingInstallerHost>(*engine_);
         clock_ = std::make_unique<VirtualClock>();
@@ -469,6 +471,74 @@ private slots:
         QCOMPARE(host_->exitStatuses, QList<int>{0});
         QCOMPARE(notifier_->state().error, std::nullopt);
         QCOMPARE(downloads(), 2);
+    }
+
+    // The latest update as the backend will answer it, with `fields` changed.
+    void answerLatestWith(const QJsonObject& published, const QJsonObject& fields) {
+        QJsonObject body = published;
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            body.insert(it.key(), it.value());
+        }
+        const auto queued = runTask(
+            backend_->post(QStringLiteral("/test/next"),
+                           QJsonObject{{QStringLiteral("method"), QStringLiteral("GET")},
+                                       {QStringLiteral("path"), QStringLiteral("/api/app/latest")},
+                                       {QStringLiteral("status"), 200},
+                                       {QStringLiteral("body"), body}}));
+        QVERIFY2(queued.succeeded(), qPrintable(queued.describe()));
+    }
+
+    // A file of another size than the metadata announces is no update, whatever its digest:
+    // it is refused before the digest is taken.
+    void sizeIsCheckedBeforeTheDigest() {
+        const QJsonObject published = publish({{QStringLiteral("content"), exitingWith(0)}});
+        const qint64 size = published[QStringLiteral("sizeBytes")].toInteger();
+        QVERIFY(size > 0);
+        answerLatestWith(published, {{QStringLiteral("sizeBytes"), size + 1}});
+        QVERIFY(runTask(notifier_->check()).succeeded());
+        QCOMPARE(notifier_->state().phase, UpdatePhase::available);
+
+        install();
+
+        QCOMPARE(notifier_->state().phase, UpdatePhase::failed);
+        QVERIFY2(notifier_->state().errorOrEmpty().contains(
+                     QStringLiteral("the update announced %1").arg(size + 1)),
+                 qPrintable(notifier_->state().errorOrEmpty()));
+        QCOMPARE(verifiedInstaller_, std::nullopt);
+        QVERIFY(host_->runs.isEmpty());
+        QVERIFY(!QFile::exists(
+            QStringLiteral("%1/zemora-update-%2.exe").arg(preferredFolder()).arg(offeredBuild)));
+    }
+
+    // An installer offered from a server whose certificate does not hold is never fetched:
+    // the card offers "Retry", nothing runs.
+    void downloadFromASpoiledCertificateFails_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("wrong host") << "wrong-host";
+        QTest::newRow("expired") << "expired";
+        QTest::newRow("self-signed") << "self-signed";
+        QTest::newRow("untrusted authority") << "untrusted-authority";
+    }
+
+    void downloadFromASpoiledCertificateFails() {
+        QFETCH(QString, fault);
+        DevbackendProcess spoiled({}, DevbackendTls{fault});
+        QVERIFY2(spoiled.startError().isEmpty(), qPrintable(spoiled.startError()));
+        const QJsonObject published = publish({{QStringLiteral("content"), exitingWith(0)}});
+        const QString apkPath = published[QStringLiteral("apkPath")].toString();
+        answerLatestWith(published, {{QStringLiteral("apkPath"),
+                                      spoiled.baseUrl().resolved(QUrl(apkPath)).toString()}});
+        QVERIFY(runTask(notifier_->check()).succeeded());
+        QCOMPARE(notifier_->state().phase, UpdatePhase::available);
+
+        install();
+
+        QCOMPARE(notifier_->state().phase, UpdatePhase::failed);
+        QVERIFY2(notifier_->state().errorOrEmpty().contains(QStringLiteral("SSL")),
+                 qPrintable(notifier_->state().errorOrEmpty()));
+        QCOMPARE(verifiedInstaller_, std::nullopt);
+        QVERIFY(host_->runs.isEmpty());
+        QCOMPARE(runTask(spoiled.handshakesByAddress()).value, std::optional<int>(1));
     }
 
     void downloadOfUnknownSizeReportsNoProgress() {
@@ -771,6 +841,8 @@ private slots:
         });
         AppConfig config = AppConfig::builtIn();
         config.bffBaseUrl = backend_->baseUrl();
+        // The providers hand the configuration's authorities to the client they build.
+        config.extraTrustedCertificates = backend_->authorities();
         int enginesMade = 0;
         FakeVpnEngine* engine = nullptr;
         Providers providers(

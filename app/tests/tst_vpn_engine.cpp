@@ -1,11 +1,13 @@
 // The engine's event sequences in virtual time, against a scripted stand-in for the service
-// on a real socket and a scripted IP-echo server on loopback.
+// on a real socket and a scripted IP-echo server on loopback; the probe over HTTPS against
+// the stand-in backend's echo.
 
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
+#include "support/devbackend_process.h"
 #include "support/scripted_http_server.h"
 #include "support/scripted_service.h"
 #include "support/task_runner.h"
@@ -58,11 +60,15 @@ private:
     QList<Seen> events_;
 
     void makeEngine(const QString& socketPath) {
+        makeEngine(socketPath,
+                   EgressProbe(echo_->baseUrl().resolved(QUrl(QStringLiteral("/ip"))), seconds(2)));
+    }
+
+    void makeEngine(const QString& socketPath, EgressProbe probe) {
         engine_ = std::make_unique<WindowsVpnEngine>(
             ZemoraService(
                 ServiceChannel(socketPath.toStdString(), zemora::defaultServiceAccount())),
-            EgressProbe(echo_->baseUrl().resolved(QUrl(QStringLiteral("/ip"))), seconds(2)),
-            *clock_);
+            std::move(probe), *clock_);
         connect(engine_.get(), &VpnEngine::statusChanged, this, [this](const VpnStatus& status) {
             events_.append({status, clock_->now()});
         });
@@ -123,6 +129,40 @@ private slots:
         echo_.reset();
         service_.reset();
         clock_.reset();
+    }
+
+    // The probe speaks HTTPS, as it does in use: a certificate that does not hold is no
+    // answer, so the tunnel shows as up without internet and is probed again later.
+    void exitAddressOverHttps_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<VpnStage>("seen");
+        QTest::newRow("sound certificate") << "none" << VpnStage::connected;
+        QTest::newRow("wrong host") << "wrong-host" << VpnStage::noInternet;
+        QTest::newRow("expired") << "expired" << VpnStage::noInternet;
+        QTest::newRow("self-signed") << "self-signed" << VpnStage::noInternet;
+        QTest::newRow("untrusted authority") << "untrusted-authority" << VpnStage::noInternet;
+    }
+
+    void exitAddressOverHttps() {
+        QFETCH(QString, fault);
+        QFETCH(VpnStage, seen);
+        DevbackendProcess echo({}, DevbackendTls{fault});
+        QVERIFY2(echo.startError().isEmpty(), qPrintable(echo.startError()));
+        makeEngine(service_->socketPath(),
+                   EgressProbe(echo.baseUrl().resolved(QUrl(QStringLiteral("/ip"))), seconds(2),
+                               echo.authorities()));
+        startTunnel();
+
+        runFor(milliseconds(1200));
+
+        QTRY_COMPARE(events_.size(), 3);
+        QCOMPARE(stages(), (QList<VpnStage>{VpnStage::connecting, VpnStage::verifying, seen}));
+        QCOMPARE(events_[2].status.egressIp,
+                 seen == VpnStage::connected ? std::optional<QString>(QString::fromUtf8(address))
+                                             : std::nullopt);
+        // One probe, one handshake: the refusal is not retried until the back-off's wait.
+        QCOMPARE(runTask(echo.handshakesByAddress()).value, std::optional<int>(1));
+        engine_.reset();
     }
 
     void normalConnectionReprobesEveryMinute() {

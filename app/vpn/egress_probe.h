@@ -2,6 +2,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -11,15 +13,22 @@
 // up), for the address the machine is seen from.
 class EgressProbe {
 public:
-    // `timeout` bounds making the connection and each wait for the answer.
-    explicit EgressProbe(QUrl ipEchoUrl,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(8));
+    static constexpr std::chrono::milliseconds defaultTimeout{std::chrono::seconds(8)};
+    // An address is a few dozen bytes; a longer answer is not one.
+    static constexpr qint64 maxAnswerBytes = 4096;
 
-    // The trimmed body of the answer; none on any failure, time-out or an empty body. The
+    // `timeout` bounds making the connection and each wait for the answer.
+    // `extraTrustedCertificates`: authorities trusted besides the system's (see AppConfig).
+    explicit EgressProbe(QUrl ipEchoUrl, std::chrono::milliseconds timeout = defaultTimeout,
+                         QList<QSslCertificate> extraTrustedCertificates = {});
+
+    // The trimmed body of the answer; none on any failure (a certificate that does not
+    // hold among them), time-out, an empty body or one longer than maxAnswerBytes. The
     // HTTP status is not looked at: the service answers with the address or not at all.
     QCoro::Task<std::optional<QString>> probe() const;
 
 private:
     QUrl ipEchoUrl_;
     std::chrono::milliseconds timeout_;
+    QList<QSslCertificate> extraTrustedCertificates_;
 };

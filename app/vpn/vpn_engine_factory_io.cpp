@@ -8,5 +8,6 @@ std::unique_ptr<VpnEngine> createPlatformVpnEngine(Clock& clock, const AppConfig
     return std::make_unique<WindowsVpnEngine>(
         ZemoraService(
             ServiceChannel(config.servicePipeName.toStdString(), zemora::defaultServiceAccount())),
-        EgressProbe(config.ipEchoUrl), clock);
+        EgressProbe(config.ipEchoUrl, EgressProbe::defaultTimeout, config.extraTrustedCertificates),
+        clock);
 }

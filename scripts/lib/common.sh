@@ -19,6 +19,21 @@ zemora_build_release_service() {
   cmake --build "$ZEMORA_BUILD/release-service" -j "$ZEMORA_JOBS" --target zemora-service fake-tunnel
 }
 
+# The clang++ the fuzz tree builds with: 16 where it is there (Debian 12's clang 14 cannot use
+# libstdc++ 12's std::expected), else the default one.
+zemora_fuzz_compiler() {
+  command -v clang++-16 || command -v clang++
+}
+
+# Configures the fuzz tree with clang and builds its fuzz targets alone.
+zemora_build_fuzz() {
+  local cxx
+  cxx=$(zemora_fuzz_compiler) || return 1
+  CC=${cxx/clang++/clang} CXX=$cxx cmake -S "$ZEMORA_ROOT" -B "$ZEMORA_BUILD/fuzz" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMORA_BUILD_FUZZ=ON -DZEMORA_STATIC_SERVICE=OFF "$@"
+  cmake --build "$ZEMORA_BUILD/fuzz" -j "$ZEMORA_JOBS" --target zemora_fuzzers
+}
+
 # Configures and builds the Windows tree with mingw-w64.
 zemora_build_windows() {
   cmake -S "$ZEMORA_ROOT" -B "$ZEMORA_BUILD/windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,5 +1,6 @@
 // The stand-in for the vendor backend, the IP-echo service and the update server: plain HTTP
-// on loopback, everything in memory, with /test/ controls for the app's tests and the demo.
+// or HTTPS on loopback, everything in memory, with /test/ controls for the app's tests and the
+// demo.
 
 #include <httplib.h>
 
@@ -7,6 +8,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -21,10 +23,12 @@
 #include "listen_socket.h"
 #include "options.h"
 #include "plan_routes.h"
+#include "reply_faults.h"
 #include "router.h"
 #include "site_routes.h"
 #include "termination_signal.h"
 #include "test_routes.h"
+#include "tls_server.h"
 #include "tunnel_routes.h"
 #include "update_routes.h"
 
@@ -58,9 +62,11 @@ void configureServer(httplib::Server& server, EventLog& log) {
         });
 }
 
-void installRoutes(httplib::Server& server, BackendState& state) {
+void installRoutes(httplib::Server& server, BackendState& state,
+                   const std::optional<TlsSettings>& tls) {
     Router router(server, state.overrides, state.journal);
     installTestRoutes(server, state);
+    installTlsTestRoute(server, tls);
     installAccountRoutes(router, state);
     installEmailRoutes(router, state);
     installDeviceRoutes(router, state);
@@ -85,6 +91,15 @@ int main(int argc, char** argv) {
         std::cout << usageText();
         return 0;
     }
+    if (options.makeAuthorityFolder) {
+        try {
+            writeTestAuthority(*options.makeAuthorityFolder);
+        } catch (const std::exception& failure) {
+            std::cerr << "zemora-devbackend: " << failure.what() << "\n";
+            return 1;
+        }
+        return 0;
+    }
     if (!options.allowNonLoopback && !isLoopbackHost(options.host)) {
         std::cerr << "zemora-devbackend: refusing to listen on " << options.host
                   << ": its /test/ controls would be open to the network; use a loopback "
@@ -95,15 +110,22 @@ int main(int argc, char** argv) {
     EventLog log(std::cout);
     BackendState state(log, BackendSettings{options.otp, options.update});
     // Shared with the signal thread, which may outlive main's scope by a moment.
-    auto server = std::make_shared<httplib::Server>();
+    std::shared_ptr<httplib::Server> server;
+    try {
+        server = makeServer(options.tls);
+    } catch (const std::exception& failure) {
+        std::cerr << "zemora-devbackend: cannot serve HTTPS: " << failure.what() << "\n";
+        return 1;
+    }
     configureServer(*server, log);
-    installRoutes(*server, state);
+    installRoutes(*server, state, options.tls);
     onTerminationSignal([server] {
         // The signal can come between binding and the accept loop's start, when stop() would
         // do nothing yet.
         while (!server->is_running()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        releaseFaultyAnswers();
         server->stop();
     });
 
@@ -120,7 +142,8 @@ int main(int argc, char** argv) {
     }
     std::string shownHost =
         options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
-    log.line("listening on http://" + shownHost + ":" + std::to_string(port));
+    log.line(std::string("listening on ") + (options.tls ? "https://" : "http://") + shownHost +
+             ":" + std::to_string(port));
     state.seed();
 
     bool served = server->listen_after_bind();

@@ -74,7 +74,8 @@ bool isLoopbackHost(std::string_view host) {
 std::string usageText() {
     return "usage: zemora-devbackend --listen HOST:PORT [options]\n"
            "\n"
-           "  --listen HOST:PORT        address to serve plain HTTP on; PORT 0 takes any free "
+           "  --listen HOST:PORT        address to serve on (plain HTTP unless\n"
+           "                            --tls-authority); PORT 0 takes any free "
            "port\n"
            "  --print-port              print PORT=<n> as the first line of standard output\n"
            "  --allow-non-loopback      serve on an address other than loopback (the /test/\n"
@@ -85,6 +86,11 @@ std::string usageText() {
            "  --update-size BYTES       size of the generated installer (default 1048576)\n"
            "  --otp-resend-sec N        seconds between two e-mail codes to one address (60)\n"
            "  --otp-ttl-sec N           lifetime of an e-mail code in seconds (600)\n"
+           "  --tls-authority DIR       serve HTTPS with a certificate issued at start by the\n"
+           "                            test authority in DIR (ca.pem, ca-key.pem)\n"
+           "  --tls-fault NAME          spoil that certificate: wrong-host, expired,\n"
+           "                            self-signed or untrusted-authority (default none)\n"
+           "  --make-test-authority DIR write a new test authority into DIR and end\n"
            "  --help                    show this text\n";
 }
 
@@ -93,6 +99,8 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
     bool listenGiven = false;
     std::optional<std::string> updateVersion;
     std::optional<long long> updateBuild, updateMinBuild, updateSize;
+    std::optional<std::string> tlsAuthority;
+    std::optional<TlsFault> tlsFault;
 
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -137,6 +145,24 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
             if (!integerValue(updateSize) || *updateSize < 0) {
                 return std::string("--update-size needs a number of bytes");
             }
+        } else if (arg == "--tls-authority" || arg == "--make-test-authority") {
+            auto text = value();
+            if (!text || text->empty()) {
+                return std::string(arg) + " needs a folder";
+            }
+            if (arg == "--tls-authority") {
+                tlsAuthority = std::string(*text);
+            } else {
+                options.makeAuthorityFolder = std::string(*text);
+            }
+        } else if (arg == "--tls-fault") {
+            auto text = value();
+            tlsFault = text ? tlsFaultNamed(*text) : std::nullopt;
+            if (!tlsFault) {
+                return std::string(
+                    "--tls-fault needs none, wrong-host, expired, self-signed or "
+                    "untrusted-authority");
+            }
         } else if (arg == "--otp-resend-sec" || arg == "--otp-ttl-sec") {
             std::optional<long long> seconds;
             if (!integerValue(seconds) || *seconds < 0 || *seconds > 86400) {
@@ -148,8 +174,14 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
             return "unknown argument: " + std::string(arg);
         }
     }
-    if (options.help) {
+    if (options.help || options.makeAuthorityFolder) {
         return options;
+    }
+    if (tlsFault && !tlsAuthority) {
+        return std::string("--tls-fault needs --tls-authority");
+    }
+    if (tlsAuthority) {
+        options.tls = TlsSettings{*tlsAuthority, tlsFault.value_or(TlsFault::none)};
     }
     if (!listenGiven) {
         return std::string("--listen HOST:PORT is required");

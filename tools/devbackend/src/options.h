@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "otp_store.h"
+#include "tls_server.h"
 #include "update_publisher.h"
 
 namespace zemora::devbackend {
@@ -18,6 +19,10 @@ struct Options {
     bool help = false;
     OtpSettings otp;
     std::optional<UpdateManifest> update;
+    // HTTPS instead of plain HTTP (--tls-authority, --tls-fault).
+    std::optional<TlsSettings> tls;
+    // --make-test-authority: write a new test authority into this folder and end.
+    std::optional<std::string> makeAuthorityFolder;
 };
 
 // The command line's meaning, or the text of what is wrong with it.

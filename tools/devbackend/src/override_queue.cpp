@@ -61,6 +61,17 @@ std::variant<CannedOrder, std::string> parseCannedOrder(const nlohmann::json& or
         }
         canned.answer.delay = std::chrono::milliseconds(delay->get<long long>());
     }
+
+    if (auto fault = order.find("fault"); fault != order.end() && !fault->is_null()) {
+        canned.answer.fault =
+            fault->is_string() ? replyFaultNamed(fault->get<std::string>()) : std::nullopt;
+        if (!canned.answer.fault) {
+            return std::string("fault must be endless, stall, cut, huge-body or huge-header");
+        }
+        if (canned.answer.status == 0) {
+            return std::string("a fault needs the status it is sent with");
+        }
+    }
     return canned;
 }
 

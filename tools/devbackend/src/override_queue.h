@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "reply_faults.h"
+
 namespace zemora::devbackend {
 
 // An answer a test has ordered for the next request to one endpoint. A status of 0 means
@@ -21,6 +23,8 @@ struct CannedAnswer {
     std::string body;
     std::string contentType;
     std::chrono::milliseconds delay{0};
+    // A broken answer in place of the body (with the status and headers above).
+    std::optional<ReplyFault> fault;
 };
 
 // The longest delay a test may order: the server's worker is held for that long.
@@ -32,7 +36,7 @@ struct CannedOrder {
     CannedAnswer answer;
 };
 
-// Reads {"method", "path", "status", "headers", "body", "delayMs"}. A body that is a JSON
+// Reads {"method", "path", "status", "headers", "body", "delayMs", "fault"}. A body that is a JSON
 // text is sent as raw bytes; any other JSON value is sent as JSON; no body sends none.
 // Returns what is wrong with the order when it cannot be followed.
 std::variant<CannedOrder, std::string> parseCannedOrder(const nlohmann::json& order);

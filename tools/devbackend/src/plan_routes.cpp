@@ -75,7 +75,7 @@ std::string originOf(const httplib::Request& req) {
     if (host.empty()) {
         host = req.local_addr + ":" + std::to_string(req.local_port);
     }
-    return "http://" + host;
+    return (req.ssl != nullptr ? "https://" : "http://") + host;
 }
 
 void startFreePlan(BackendState& state, const httplib::Request& req, httplib::Response& res) {

@@ -32,7 +32,9 @@ void answerCanned(const CannedAnswer& answer, httplib::Response& res) {
             res.set_header(name, value);
         }
     }
-    if (answer.body.empty()) {
+    if (answer.fault) {
+        answerWithFault(*answer.fault, res, contentType);
+    } else if (answer.body.empty()) {
         setEmptyBody(res, contentType);
     } else {
         res.set_content(answer.body, contentType.empty() ? "text/plain" : contentType);
