@@ -167,15 +167,16 @@ private slots:
             QElapsedTimer elapsed;
             elapsed.start();
 
-            // The backend client: a failure without a status, shown as the screens'
-            // generic text (never Qt's wording).
+            // The backend client: a failure without a status, shown as the screens' text for a
+            // server that could not be reached (never Qt's wording): a refused certificate is
+            // most often a network in the way, such as a captive portal.
             const auto me = runTask(client.me(), seconds(10));
             QVERIFY2(me.failed(), qPrintable(me.describe()));
             const auto error = me.errorAs<BffHttpError>();
             QVERIFY2(error.has_value(), qPrintable(me.describe()));
             QCOMPARE(error->statusCode(), std::nullopt);
             const AppLocalizationsEn english;
-            QCOMPARE(failureMessage(me.error, english), english.genericError());
+            QCOMPARE(failureMessage(me.error, english), english.noConnection());
 
             // The exit-address probe: no address.
             const EgressProbe probe(backend.baseUrl().resolved(QUrl(QStringLiteral("/ip"))),
