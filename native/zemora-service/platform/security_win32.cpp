@@ -374,6 +374,11 @@ Result<bool> isOwnStateDirectory(const std::filesystem::path& dir, const std::st
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle) {
+        // The service's own folder lets it read its security; one that does not was made to
+        // keep the service out.
+        if (GetLastError() == ERROR_ACCESS_DENIED) {
+            return false;
+        }
         return failWithLastError();
     }
     BY_HANDLE_FILE_INFORMATION info{};

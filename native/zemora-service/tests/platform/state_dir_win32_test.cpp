@@ -54,6 +54,14 @@ std::uint64_t identityOf(const std::filesystem::path& file) {
     return opened ? fileIdentity(opened.get()) : 1;
 }
 
+std::vector<std::filesystem::path> entriesIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        entries.push_back(entry.path());
+    }
+    return entries;
+}
+
 bool isEmptyDirectory(const std::filesystem::path& dir) {
     return std::filesystem::is_directory(dir) && std::filesystem::is_empty(dir);
 }
@@ -96,9 +104,7 @@ TEST(MakeStateDirectoryTest, KeepsTheOneItMadeWithTheServiceLog) {
     ASSERT_TRUE(again) << again.error().text;
     EXPECT_TRUE(std::filesystem::exists(dir / L"service.log")) << "the service's log was lost";
     EXPECT_TRUE(movedAside(dir).empty());
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
-        EXPECT_EQ(entry.path(), dir) << "a probe or other folder was left behind";
-    }
+    EXPECT_EQ(entriesIn(scratch.path()), std::vector{dir}) << "a probe or other folder was left";
 }
 
 TEST(IsOwnStateDirectoryTest, IsTheFolderThatTheServiceMadeAndLockedDown) {
@@ -176,9 +182,7 @@ TEST(MakeStateDirectoryTest, WhereFoldersKeepNoSecurityTheOneFoundIsKept) {
     ASSERT_TRUE(made) << made.error().text;
     EXPECT_TRUE(std::filesystem::exists(dir / L"config.json"));
     EXPECT_TRUE(movedAside(dir).empty());
-    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
-        EXPECT_EQ(entry.path(), dir) << "the probe folder was left behind";
-    }
+    EXPECT_EQ(entriesIn(scratch.path()), std::vector{dir}) << "the probe folder was left behind";
 }
 
 TEST(MoveAsideAndRemakeTest, MovesAFolderWithWhatIsInItAndMakesAnEmptyOne) {
