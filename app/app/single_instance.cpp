@@ -30,6 +30,11 @@ SingleInstance::Ask SingleInstance::askRunningCopy() {
     if (!socket.waitForConnected(millisecondsOf(answerTimeout_))) {
         return Ask::nobody;
     }
+    if (!isThisUsersCopy(socket)) {
+        // Someone else holds the name: tell them nothing and run on as if nobody were there.
+        qWarning().noquote() << "zemora: the single-instance pipe is served by another user";
+        return Ask::nobody;
+    }
     allowRunningCopyToComeForward();
     socket.write(activateRequest);
     if (!socket.waitForBytesWritten(millisecondsOf(answerTimeout_))) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
 #include <QString>
 #include <chrono>
@@ -10,6 +11,9 @@
 // at once. The first copy listens on a local socket of the user's own (in the user's runtime
 // folder; a named pipe open to that user alone on Windows); a later start finds it there, asks
 // it to bring its window to the front and ends.
+//
+// On Windows the pipe is named after the user's SID and session, and a start first checks that
+// the pipe's server runs as the same user: anyone may create a pipe of any name.
 //
 // A copy that crashed leaves its socket file behind with nobody listening: a start that
 // cannot reach anyone through it removes it and listens in its place.
@@ -41,6 +45,9 @@ public:
     static QString nameForThisUser();
     // Who may reach the socket: this user alone.
     static QLocalServer::SocketOptions accessForThisUser();
+    // Whether the copy at the other end of a connected socket runs as this user (on Windows,
+    // where anyone may take a pipe's name first); a start hands over to no one else.
+    static bool isThisUsersCopy(const QLocalSocket& socket);
     // Lets the running copy take the foreground: the desktop gives it to the program the
     // user started last, which is this one, and this one hands it on.
     static void allowRunningCopyToComeForward();

@@ -17,6 +17,11 @@ QLocalServer::SocketOptions SingleInstance::accessForThisUser() {
     return QLocalServer::NoOptions;
 }
 
+bool SingleInstance::isThisUsersCopy(const QLocalSocket&) {
+    // The socket lies in the user's own runtime folder: nobody else can have bound it.
+    return true;
+}
+
 void SingleInstance::allowRunningCopyToComeForward() {
     // X11 and Wayland have no such hand-on between programs; the running copy asks for the
     // focus itself (DesktopIntegration::showWindow).

@@ -25,7 +25,7 @@ Result<std::filesystem::path> singboxPath() {
 StateDirSteps platformStateDirSteps(TunnelAccountResult account) {
     return {
         .locate = &platform::stateDirPath,
-        .createDirectories = &platform::createPrivateDirectories,
+        .createDirectories = &platform::makeStateDirectory,
         .verifyParents = &platform::verifyRootOnly,
         .lockDown = &platform::lockDown,
         .takeOverEntries = &platform::takeOverEntries,

@@ -32,6 +32,17 @@ Status lockDown(const std::filesystem::path& dir);
 // than root" or the system's text.
 Status verifyRootOnly(const std::filesystem::path& path);
 
+// Creates the state directory as createPrivateDirectories does, making sure it is one the
+// service made. On Windows a folder (or link, or file) already at dir that does not carry
+// what the service gives its own (state_dir_win32.h) was made by someone else, who may still
+// hold handles into it: it is moved aside, to "<dir>.foreign-<UTC time>-<process id>" beside
+// it, and dir is made anew; where the file system keeps no folder's security (Wine), no folder
+// can show who made it nor keep anyone out, and the one there is kept. On Linux, where the
+// directory's parents belong to root alone, it only creates. Errors: "checking <dir>: …",
+// "moving aside <dir>: <system's text>" (a folder in which another process holds a file open
+// cannot be renamed) or the system's text.
+Status makeStateDirectory(const std::filesystem::path& dir);
+
 // Takes over what an ordinary user may have placed inside the state directory before it was
 // locked down, at any depth: symbolic links and other reparse points, and files with more
 // than one name (a hard link to a file elsewhere), and FIFOs, sockets and device nodes, are

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "entry_owner_posix.h"
+#include "files.h"
 #include "security.h"
 #include "system_error_posix.h"
 #include "unique_fd_posix.h"
@@ -183,6 +184,12 @@ Status verifyRootOnly(const std::filesystem::path& path) {
         return fail(path.string(), Error{ec.message()});
     }
     return target == absolute ? Status{} : verifyChain(target);
+}
+
+Status makeStateDirectory(const std::filesystem::path& dir) {
+    // Only root can add entries beside it (verifyRootOnly refuses other parents), and the
+    // take-over handles what a user placed inside before that was so.
+    return createPrivateDirectories(dir);
 }
 
 Status takeOverEntries(const std::filesystem::path& dir) {

@@ -5,14 +5,17 @@
 #include <sddl.h>
 // clang-format on
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "../path_text.h"
+#include "files.h"
 #include "security.h"
 #include "state_dir_sddl_win32.h"
+#include "state_dir_win32.h"
 #include "system_error_win32.h"
 #include "win32-support/unique_handle_win32.h"
 #include "win32-support/wide_text_win32.h"
@@ -358,6 +361,144 @@ Status verifyRootOnly(const std::filesystem::path& path) {
         }
         isFile = false;
     }
+}
+
+}  // namespace zemora::platform
+
+namespace zemora::platform {
+namespace {
+
+Result<bool> isOwnStateDirectory(const std::filesystem::path& dir, const std::string& ownSid) {
+    win32::UniqueHandle handle(
+        CreateFileW(dir.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle) {
+        // The service's own folder lets it read its security; one that does not was made to
+        // keep the service out.
+        if (GetLastError() == ERROR_ACCESS_DENIED) {
+            return false;
+        }
+        return failWithLastError();
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle.get(), &info)) {
+        return failWithLastError();
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return false;
+    }
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD read = GetSecurityInfo(handle.get(), SE_FILE_OBJECT,
+                                       OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                       &owner, nullptr, &dacl, nullptr, &descriptor);
+    if (read != ERROR_SUCCESS) {
+        return failWithCode(read);
+    }
+    std::unique_ptr<void, decltype(&LocalFree)> held(descriptor, &LocalFree);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (!GetSecurityDescriptorControl(descriptor, &control, &revision)) {
+        return failWithLastError();
+    }
+    if (owner == nullptr || !isTrustedSid(owner, ownSid) || dacl == nullptr ||
+        (control & SE_DACL_PROTECTED) == 0) {
+        return false;
+    }
+    for (DWORD index = 0; index < dacl->AceCount; ++index) {
+        void* ace = nullptr;
+        if (!GetAce(dacl, index, &ace)) {
+            return failWithLastError();
+        }
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        if (header->AceType == ACCESS_DENIED_ACE_TYPE) {
+            continue;  // takes rights away, never gives any
+        }
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            return false;
+        }
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+        if (!isTrustedSid(const_cast<DWORD*>(&allowed->SidStart), ownSid)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::filesystem::path foreignNameFor(const std::filesystem::path& dir) {
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    wchar_t stamp[32] = {};
+    swprintf(stamp, std::size(stamp), L"%04u%02u%02uT%02u%02u%02uZ", now.wYear, now.wMonth,
+             now.wDay, now.wHour, now.wMinute, now.wSecond);
+    std::filesystem::path aside = dir;
+    aside += L".foreign-" + std::wstring(stamp) + L"-" + std::to_wstring(GetCurrentProcessId());
+    return aside;
+}
+
+// Whether the file system beside dir keeps the security the service gives a folder: a probe
+// folder made with it must read back as the service's own. Wine, for one, derives every
+// descriptor from Unix mode bits; there no folder can show who made it, nor keep anyone out.
+// A probe that cannot be made (a name taken) counts as kept: the foreign folder is moved.
+bool keepsFolderSecurity(const std::filesystem::path& dir, const std::string& ownSid) {
+    std::filesystem::path probe = dir;
+    probe += L".probe-" + std::to_wstring(GetCurrentProcessId());
+    PSECURITY_DESCRIPTOR parsed = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kStateDirSddl, SDDL_REVISION_1,
+                                                              &parsed, nullptr)) {
+        return true;
+    }
+    const std::unique_ptr<void, decltype(&LocalFree)> descriptor(parsed, &LocalFree);
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), parsed, FALSE};
+    if (!CreateDirectoryW(probe.c_str(), &attributes)) {
+        return true;
+    }
+    const auto own = isOwnStateDirectory(probe, ownSid);
+    RemoveDirectoryW(probe.c_str());
+    return !own || *own;
+}
+
+}  // namespace
+
+Result<bool> isOwnStateDirectory(const std::filesystem::path& dir) {
+    const auto ownSid = currentUserSID();
+    if (!ownSid) {
+        return std::unexpected(ownSid.error());
+    }
+    return isOwnStateDirectory(dir, *ownSid);
+}
+
+Status moveAsideAndRemake(const std::filesystem::path& dir) {
+    // Renaming moves the folder with everything in it, and every handle opened in it keeps
+    // naming what was moved; the service then starts from an empty folder that nobody else
+    // has ever been able to open. A link or junction moves as itself.
+    if (!MoveFileExW(dir.c_str(), foreignNameFor(dir).c_str(), 0)) {
+        return fail("moving aside " + pathText(dir), systemError(GetLastError()));
+    }
+    return createPrivateDirectories(dir);
+}
+
+Status makeStateDirectory(const std::filesystem::path& dir) {
+    if (GetFileAttributesW(dir.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return createPrivateDirectories(dir);
+    }
+    const auto ownSid = currentUserSID();
+    if (!ownSid) {
+        return std::unexpected(ownSid.error());
+    }
+    auto own = isOwnStateDirectory(dir, *ownSid);
+    if (!own) {
+        return fail("checking " + pathText(dir), own.error());
+    }
+    if (*own || !keepsFolderSecurity(dir, *ownSid)) {
+        // Where no folder keeps its security, moving one aside would keep nobody out and
+        // would only lose the service's log of earlier runs.
+        return createPrivateDirectories(dir);
+    }
+    return moveAsideAndRemake(dir);
 }
 
 }  // namespace zemora::platform
