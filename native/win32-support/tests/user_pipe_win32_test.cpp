@@ -70,6 +70,11 @@ struct ForeignCase {
     int sessionOffset;  // added to this process's session
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const ForeignCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class ServerRunsAsForeignTest : public ::testing::TestWithParam<ForeignCase> {};
 
 // The real pipe's server (this process) checked against another user or another session than

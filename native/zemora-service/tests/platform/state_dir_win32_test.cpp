@@ -137,6 +137,11 @@ struct ForeignCase {
     const wchar_t* sddl;  // nullptr: inherited from the parent, as a user's new folder is
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const ForeignCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class MakeStateDirectoryForeignTest : public ::testing::TestWithParam<ForeignCase> {};
 
 TEST_P(MakeStateDirectoryForeignTest, MovesItAsideAndMakesAnEmptyOne) {
