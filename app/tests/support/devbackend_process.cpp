@@ -1,8 +1,12 @@
 #include "support/devbackend_process.h"
 
+#include <QtGlobal>
+
+#ifdef Q_OS_LINUX
 #include <sys/prctl.h>
 
 #include <csignal>
+#endif
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -48,7 +52,9 @@ DevbackendProcess::DevbackendProcess(const QStringList& extraArguments) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test that crashes or is killed by its time-out never reaches the destructor; the
     // backend must not outlive it (it would hold the output pipe of the run open, too).
+#ifdef Q_OS_LINUX
     process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
     process_.start(program, QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                                         QStringLiteral("--print-port")} +
                                 extraArguments);
