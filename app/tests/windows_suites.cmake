@@ -57,3 +57,13 @@ endif()
 # code, view bridge, bff_devbackend) and the window suites that start it. Wine starts a Linux
 # program it is asked to start, but gives it neither the suite's pipes nor a process handle,
 # so the suite can neither read the backend's port nor end it (see the README).
+
+# The themed QML pieces and the connect button in real windows: Wine's X11 driver under Xvfb,
+# Qt Quick through OpenGL (Wine's, onto Mesa), the only one of its back ends that draws items
+# there. The grabs go to screenshots/ as in the Linux tree.
+foreach(name theme_components connect_button)
+    zemora_app_test(${name} ui ENVIRONMENT "QSG_RHI_BACKEND=opengl")
+    target_link_libraries(tst_${name} PRIVATE zemora_coreplugin)
+    target_compile_definitions(tst_${name} PRIVATE
+        ZEMORA_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+endforeach()

@@ -35,8 +35,7 @@ zemora_build_windows() {
     -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$ZEMORA_ROOT/cmake/mingw-w64.cmake" \
     -DQT_HOST_PATH="$toolchain/qt/host" -DQT_HOST_PATH_CMAKE_DIR="$toolchain/qt/host/lib/cmake" \
-    -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$toolchain/deps" \
-    -DZEMORA_DEVBACKEND_HOST="$ZEMORA_BUILD/linux/tools/devbackend/zemora-devbackend" "$@"
+    -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$toolchain/deps" "$@"
   cmake --build "$tree" -j "$ZEMORA_JOBS"
 }
 
