@@ -51,7 +51,6 @@ file(GLOB executables "${DIR}/*.exe")
 # The DLLs they import, and the DLLs those import, found by name (Windows matches DLL names
 # without regard to case) among the toolchain's and the compiler's; what is not found there
 # must be Windows' own, which Wine provides.
-set(known_names)
 foreach(dir "${QT_PREFIX}/bin" "${DEPS_PREFIX}/bin" "${COMPILER_RUNTIME_DIR}" "${THREADS_RUNTIME_DIR}")
     file(GLOB dlls "${dir}/*.dll")
     foreach(dll IN LISTS dlls)
@@ -59,7 +58,6 @@ foreach(dir "${QT_PREFIX}/bin" "${DEPS_PREFIX}/bin" "${COMPILER_RUNTIME_DIR}" "$
         string(TOLOWER "${name}" name)
         if(NOT DEFINED "dll_${name}")
             set("dll_${name}" "${dll}")
-            list(APPEND known_names "${name}")
         endif()
     endforeach()
 endforeach()

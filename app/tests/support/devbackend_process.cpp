@@ -3,13 +3,9 @@
 #include <QtGlobal>
 
 #ifdef Q_OS_LINUX
-#include <QtGlobal>
-
-#ifdef Q_OS_LINUX
 #include <sys/prctl.h>
 
 #include <csignal>
-#endif
 #endif
 
 #include <qcoro/qcoronetworkreply.h>
@@ -57,9 +53,7 @@ DevbackendProcess::DevbackendProcess(const QStringList& extraArguments) {
     // A test that crashes or is killed by its time-out never reaches the destructor; the
     // backend must not outlive it (it would hold the output pipe of the run open, too).
 #ifdef Q_OS_LINUX
-#ifdef Q_OS_LINUX
     process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-#endif
 #endif
     process_.start(program, QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                                         QStringLiteral("--print-port")} +
