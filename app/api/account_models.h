@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QTimeZone>
 #include <optional>
 
 // The account models of the backend API: the account status `Me` and the replies of the
@@ -49,7 +50,7 @@ struct MeFreePlan {
 public:
     bool active = false;
     // End of the current period; the epoch when the backend gives none or no valid time.
-    QDateTime periodEnd = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    QDateTime periodEnd = QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc());
     qint64 byteLimit = 0;
     qint64 bytesUsed = 0;
 

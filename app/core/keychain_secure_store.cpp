@@ -38,13 +38,26 @@ struct DeleteLater {
 template <typename JobType>
 using JobPointer = std::unique_ptr<JobType, DeleteLater>;
 
+// The name of the entry for a key. The Secret Service keeps the service and the key apart;
+// the library names a Windows credential by the key alone, so there the service is put in
+// front of it: "zemora/zemora_session", never a bare "zemora_session" that any other program's
+// entry of that name would be.
+QString entryName(const QString& service, const QString& key) {
+#ifdef Q_OS_WIN
+    return service + QLatin1Char('/') + key;
+#else
+    Q_UNUSED(service);
+    return key;
+#endif
+}
+
 template <typename JobType>
 JobPointer<JobType> makeJob(const QString& service, const QString& key) {
     JobPointer<JobType> job(new JobType(service));
     // The job is owned here, so it must outlive its own finished signal.
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
-    job->setKey(key);
+    job->setKey(entryName(service, key));
     return job;
 }
 

@@ -6,6 +6,7 @@
 #include <unicode/timezone.h>
 
 #include <QLocale>
+#include <QTimeZone>
 
 namespace {
 
@@ -28,7 +29,7 @@ QString DateSkeletonFormat::format(const QDateTime& at, const char* skeleton) co
     if (!formatter || !day.isValid()) {
         return QLocale(localeName_).toString(day, QLocale::ShortFormat);
     }
-    const QDateTime noon(day, QTime(12, 0), Qt::UTC);
+    const QDateTime noon(day, QTime(12, 0), QTimeZone::utc());
     icu::UnicodeString text;
     formatter->format(static_cast<UDate>(noon.toMSecsSinceEpoch()), text);
     return toQString(text);

@@ -577,7 +577,9 @@ private slots:
 int main(int argc, char** argv) {
     // Local days are compared in a fixed zone, five hours behind UTC: the rows above pick
     // moments whose day differs between it and UTC.
-    qputenv("TZ", "America/Bogota");
+    // Bogota's zone (UTC-5, no daylight saving) in the POSIX form, which Windows' C library
+    // reads as well.
+    qputenv("TZ", "COT5");
     QCoreApplication app(argc, argv);
     AccountContentTest test;
     return QTest::qExec(&test, argc, argv);

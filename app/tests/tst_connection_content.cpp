@@ -57,7 +57,9 @@ class ConnectionContentTest : public QObject {
 private slots:
     void initTestCase() {
         // The come-back date is the local calendar day of the period's end.
-        qputenv("TZ", "America/Bogota");
+        // Bogota's zone (UTC-5, no daylight saving) in the POSIX form, which Windows' C library
+        // reads as well.
+        qputenv("TZ", "COT5");
     }
 
     void errorBlock_data() {

@@ -231,7 +231,9 @@ private slots:
 int main(int argc, char** argv) {
     // Dates are compared in a fixed zone; the rows above pick moments whose day differs
     // between it and UTC.
-    qputenv("TZ", "America/Bogota");
+    // Bogota's zone (UTC-5, no daylight saving) in the POSIX form, which Windows' C library
+    // reads as well.
+    qputenv("TZ", "COT5");
     QCoreApplication app(argc, argv);
     LocalizationsTest test;
     return QTest::qExec(&test, argc, argv);

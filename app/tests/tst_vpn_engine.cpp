@@ -15,6 +15,7 @@
 #include "vpn/service_unavailable_exception.h"
 #include "vpn/vpn_engine_windows.h"
 #include "vpn/windows_pipe.h"
+#include "windows_pipe/support/channel_listener.h"
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -67,7 +68,7 @@ private:
     void makeEngine(const QString& socketPath, EgressProbe probe) {
         engine_ = std::make_unique<WindowsVpnEngine>(
             ZemoraService(
-                ServiceChannel(socketPath.toStdString(), zemora::defaultServiceAccount())),
+                ServiceChannel(socketPath.toStdString(), zemora::test::currentAccount())),
             std::move(probe), *clock_);
         connect(engine_.get(), &VpnEngine::statusChanged, this, [this](const VpnStatus& status) {
             events_.append({status, clock_->now()});
@@ -267,8 +268,14 @@ private slots:
                    "cannot find the file specified.");
         QTest::newRow("no reason") << QByteArray(R"({"ok":false})")
                                    << QStringLiteral("Bad state: the service refused to start");
-        QTest::newRow("no answer")
-            << QByteArray() << QStringLiteral("The service closed the connection.");
+#ifdef Q_OS_WIN
+        // The stand-in service (a QLocalServer) ends the exchange with DisconnectNamedPipe,
+        // which the client reads as a pipe no longer connected.
+        const QString closed = QStringLiteral("The service closed the connection (error 233).");
+#else
+        const QString closed = QStringLiteral("The service closed the connection.");
+#endif
+        QTest::newRow("no answer") << QByteArray() << closed;
     }
 
     void refusedStart() {

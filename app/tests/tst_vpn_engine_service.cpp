@@ -15,6 +15,7 @@
 #include "vpn/service_unavailable_exception.h"
 #include "vpn/vpn_engine_windows.h"
 #include "vpn/windows_pipe.h"
+#include "windows_pipe/support/channel_listener.h"
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -30,10 +31,20 @@ private:
     std::unique_ptr<WindowsVpnEngine> engine_;
     QList<VpnStatus> events_;
 
-    QString socketPath() const { return dir_.filePath(QStringLiteral("zemora.sock")); }
+    // On Windows the service listens on its one pipe name only (and keeps its state under
+    // %ProgramData%); elsewhere on the socket it is told.
+    QString socketPath() const {
+#ifdef Q_OS_WIN
+        return QStringLiteral(R"(\\.\pipe\zemora-vpn)");
+#else
+        return dir_.filePath(QStringLiteral("zemora.sock"));
+#endif
+    }
 
     ZemoraService service(const QString& path) const {
-        return ZemoraService(ServiceChannel(path.toStdString(), zemora::defaultServiceAccount()));
+        // The debug host runs as this test's own account (root on Linux, the Wine prefix's
+        // user on Windows), which is what the client is told to accept.
+        return ZemoraService(ServiceChannel(path.toStdString(), zemora::test::currentAccount()));
     }
 
     void makeEngine(const QString& path) {
@@ -179,7 +190,11 @@ private slots:
             R"({"outbounds":[{"type":"direct","tag":"b"}], "log":{"level":"warn"},)"
             R"("route":{"final":"b","rules":[{"port":[4.43e2]}]}})";
         startTunnel(config);
+#ifdef Q_OS_WIN
+        QFile written(qEnvironmentVariable("ProgramData") + QStringLiteral("/Zemora/config.json"));
+#else
         QFile written(dir_.filePath(QStringLiteral("state/zemora/config.json")));
+#endif
         QVERIFY2(written.open(QIODevice::ReadOnly), qPrintable(written.errorString()));
         QCOMPARE(written.readAll(), config);
     }

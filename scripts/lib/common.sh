@@ -34,11 +34,24 @@ zemora_build_fuzz() {
   cmake --build "$ZEMORA_BUILD/fuzz" -j "$ZEMORA_JOBS" --target zemora_fuzzers
 }
 
-# Configures and builds the Windows tree with mingw-w64.
+# Configures and builds the Windows tree with mingw-w64, against the Windows Qt and libraries
+# that scripts/windows-toolchain makes ready (in its cache folder, outside the tree).
 zemora_build_windows() {
-  cmake -S "$ZEMORA_ROOT" -B "$ZEMORA_BUILD/windows" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$ZEMORA_ROOT/cmake/mingw-w64.cmake" "$@"
-  cmake --build "$ZEMORA_BUILD/windows" -j "$ZEMORA_JOBS"
+  local toolchain tree=$ZEMORA_BUILD/windows
+  toolchain=$("$ZEMORA_ROOT/scripts/windows-toolchain")
+  local qt_toolchain=$toolchain/qt/windows/lib/cmake/Qt6/qt.toolchain.cmake
+  # A tree configured with another toolchain file (the plain mingw one of earlier runs, or
+  # another cache) starts again: CMake keeps the first toolchain of a tree.
+  if [ -f "$tree/CMakeCache.txt" ] &&
+    ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$qt_toolchain" "$tree/CMakeCache.txt"; then
+    rm -rf "$tree/CMakeCache.txt" "$tree/CMakeFiles"
+  fi
+  cmake -S "$ZEMORA_ROOT" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$ZEMORA_ROOT/cmake/mingw-w64.cmake" \
+    -DQT_HOST_PATH="$toolchain/qt/host" -DQT_HOST_PATH_CMAKE_DIR="$toolchain/qt/host/lib/cmake" \
+    -DQT_ADDITIONAL_PACKAGES_PREFIX_PATH="$toolchain/deps" "$@"
+  cmake --build "$tree" -j "$ZEMORA_JOBS"
 }
 
 # Makes the project's own Wine prefix once, quietly.

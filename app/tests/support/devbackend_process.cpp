@@ -1,7 +1,14 @@
 #include "support/devbackend_process.h"
 
-#include <qcoro/qcoronetworkreply.h>
+#include <QtGlobal>
+
+#ifdef Q_OS_LINUX
 #include <sys/prctl.h>
+
+#include <csignal>
+#endif
+
+#include <qcoro/qcoronetworkreply.h>
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -10,7 +17,6 @@
 #include <QNetworkReply>
 #include <QProcessEnvironment>
 #include <QSslConfiguration>
-#include <csignal>
 #include <memory>
 #include <stdexcept>
 
@@ -69,7 +75,9 @@ DevbackendProcess::DevbackendProcess(const QStringList& extraArguments,
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A test that crashes or is killed by its time-out never reaches the destructor; the
     // backend must not outlive it (it would hold the output pipe of the run open, too).
+#ifdef Q_OS_LINUX
     process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
     process_.start(program, QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
                                         QStringLiteral("--print-port")} +
                                 tlsArguments + extraArguments);

@@ -9,11 +9,12 @@ ScriptedService::ScriptedService() {
     replies_.insert(QStringLiteral("stop"), R"({"ok":true,"running":false})");
     setRunning(true);
     QObject::connect(&server_, &QLocalServer::newConnection, [this] { accept(); });
-    server_.listen(socketPath());
+    server_.listen(dir_.filePath(QStringLiteral("svc.sock")));
 }
 
+// The name a client opens: the socket's path, or on Windows the named pipe's full name.
 QString ScriptedService::socketPath() const {
-    return dir_.filePath(QStringLiteral("svc.sock"));
+    return server_.fullServerName();
 }
 
 void ScriptedService::setRunning(bool running, const QStringList& log) {

@@ -7,9 +7,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A stand-in for the tunnel service on a Unix socket of its own, for tests of the app's side:
-// it answers each request line by its "op" with the reply set for that op, and records the
-// requests. Runs in the test's own event loop, so the test's account is the server's.
+// A stand-in for the tunnel service on a local socket of its own (a named pipe on Windows), for
+// tests of the app's side: it answers each request line by its "op" with the reply set for that op,
+// and records the requests. Runs in the test's own event loop, so the test's account is the
+// server's.
 class ScriptedService {
 public:
     ScriptedService();
