@@ -143,17 +143,32 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("detail");  // empty: none
 
+        // The service is installed one way on Windows and another on Linux; the engine's words
+        // name this platform's way, and only they are read as "not running".
+#ifdef Q_OS_WIN
+        const QString notRunning = QStringLiteral(
+            "The Zemora VPN service is not running. Install it once from an elevated prompt: "
+            "zemora-service.exe install");
+        const QString notRunningEs = QStringLiteral(
+            "El servicio de Zemora VPN no está en marcha. Instálalo una vez desde un símbolo del "
+            "sistema como administrador: zemora-service.exe install");
+        const QString otherPlatform = QStringLiteral(
+            "The Zemora VPN service is not running. Install it once from a terminal: "
+            "sudo /usr/lib/zemora/service/zemora-service install");
+#else
         const QString notRunning = QStringLiteral(
             "The Zemora VPN service is not running. Install it once from a terminal: "
             "sudo /usr/lib/zemora/service/zemora-service install");
+        const QString notRunningEs = QStringLiteral(
+            "El servicio de Zemora VPN no está en marcha. Instálalo una vez desde una "
+            "terminal: sudo /usr/lib/zemora/service/zemora-service install");
+        const QString otherPlatform = QStringLiteral(
+            "The Zemora VPN service is not running. Install it once from an elevated prompt: "
+            "zemora-service.exe install");
+#endif
         QTest::newRow("not running: this platform's command")
             << notRunning << en << notRunning << "";
-        QTest::newRow("not running, Spanish")
-            << notRunning << es
-            << QStringLiteral(
-                   "El servicio de Zemora VPN no está en marcha. Instálalo una vez desde una "
-                   "terminal: sudo /usr/lib/zemora/service/zemora-service install")
-            << "";
+        QTest::newRow("not running, Spanish") << notRunning << es << notRunningEs << "";
         const QString missing = QStringLiteral(
             "Bad state: sing-box not found beside the service: No such file or directory");
         QTest::newRow("program missing")
@@ -208,9 +223,6 @@ private slots:
         QTest::newRow("a line that only begins like a dead tunnel")
             << "the tunnel stopped responding" << en << "the tunnel stopped responding"
             << "";
-        const QString otherPlatform = QStringLiteral(
-            "The Zemora VPN service is not running. Install it once from an elevated prompt: "
-            "zemora-service.exe install");
         QTest::newRow("another platform's instruction is only a message")
             << otherPlatform << es << otherPlatform << "";
     }

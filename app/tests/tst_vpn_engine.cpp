@@ -22,9 +22,16 @@ using std::chrono::seconds;
 
 namespace {
 
+// What the engine says when no service answers, with this platform's install command.
+#ifdef Q_OS_WIN
+const QString notRunning = QStringLiteral(
+    "The Zemora VPN service is not running. Install it once from an elevated prompt: "
+    "zemora-service.exe install");
+#else
 const QString notRunning = QStringLiteral(
     "The Zemora VPN service is not running. Install it once from a terminal: "
     "sudo /usr/lib/zemora/service/zemora-service install");
+#endif
 const QByteArray address = "203.0.113.7";
 
 struct Seen {
@@ -67,8 +74,7 @@ private:
 
     void makeEngine(const QString& socketPath, EgressProbe probe) {
         engine_ = std::make_unique<WindowsVpnEngine>(
-            ZemoraService(
-                ServiceChannel(socketPath.toStdString(), zemora::test::currentAccount())),
+            ZemoraService(ServiceChannel(socketPath.toStdString(), zemora::test::currentAccount())),
             std::move(probe), *clock_);
         connect(engine_.get(), &VpnEngine::statusChanged, this, [this](const VpnStatus& status) {
             events_.append({status, clock_->now()});
@@ -147,6 +153,11 @@ private slots:
     void exitAddressOverHttps() {
         QFETCH(QString, fault);
         QFETCH(VpnStage, seen);
+#ifdef Q_OS_WIN
+        QSKIP(
+            "the HTTPS echo is the stand-in backend, a Linux program that a suite under Wine "
+            "cannot start and end (Wine hands it neither the suite's pipes nor a process)");
+#endif
         DevbackendProcess echo({}, DevbackendTls{fault});
         QVERIFY2(echo.startError().isEmpty(), qPrintable(echo.startError()));
         makeEngine(service_->socketPath(),

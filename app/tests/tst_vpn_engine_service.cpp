@@ -205,9 +205,16 @@ private slots:
         QVERIFY(outcome.failed());
         const auto failure = outcome.errorAs<zemora::ServiceUnavailableException>();
         QVERIFY2(failure, qPrintable(outcome.describe()));
-        QCOMPARE(QString::fromStdString(failure->message()),
-                 QStringLiteral("The Zemora VPN service is not running. Install it once from a "
-                                "terminal: sudo /usr/lib/zemora/service/zemora-service install"));
+#ifdef Q_OS_WIN
+        const QString notRunning = QStringLiteral(
+            "The Zemora VPN service is not running. Install it once from an "
+            "elevated prompt: zemora-service.exe install");
+#else
+        const QString notRunning = QStringLiteral(
+            "The Zemora VPN service is not running. Install it once from a "
+            "terminal: sudo /usr/lib/zemora/service/zemora-service install");
+#endif
+        QCOMPARE(QString::fromStdString(failure->message()), notRunning);
         QVERIFY(events_.isEmpty());
 
         makeEngine(socketPath());

@@ -15,7 +15,7 @@ set(zemora_windows_suites
     app_config account_models service_models bff_client_rules bytes input_formatters links
     localizations active_localizations failure_message service_replies providers theme
     zemora_mark router update_card onboarding_rules connection_content account_content
-    account_timers resume_watcher desktop_rules
+    account_timers resume_watcher desktop_rules login_item
     bff_status_mapping bff_wire bff_identity bff_download vpn_notifier single_instance
     vpn_engine vpn_engine_service
     theme_components connect_button)
